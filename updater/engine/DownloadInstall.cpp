@@ -1,0 +1,121 @@
+// DownloadAll and FinishUpdate: fetch, check and put every planned file in place, then record
+// the version and start the application (or hand over to the updater's temporary copy).
+#include <QDir>
+#include <QFile>
+
+#include "shared/Crc32.h"
+#include "updater/app/ModulePaths.h"
+#include "updater/app/PathDirectories.h"
+#include "updater/app/Pause.h"
+#include "updater/app/Processes.h"
+#include "updater/app/UpdaterState.h"
+#include "updater/engine/DownloadPlan.h"
+#include "updater/engine/FileReplace.h"
+#include "updater/engine/Transfers.h"
+#include "updater/engine/UpdateEngine.h"
+#include "updater/ui/TextCatalogue.h"
+#include "updater/ui/TextFormat.h"
+
+namespace {
+
+constexpr int kStalledResult = 28;  // CURLE_OPERATION_TIMEDOUT: worth one more attempt
+constexpr int kAfterInstallPauseMs = 500;
+constexpr int kBeforeLaunchPauseMs = 1000;
+
+QString Text(const char* id) {
+    return GetText(QString::fromLatin1(id));
+}
+
+// The main program as a path: relative names are taken in the current directory, never
+// looked up in PATH.
+QString MainProgramPath(const QString& mainProgram) {
+    if (mainProgram.isEmpty()) {
+        return QString();
+    }
+    return QDir::cleanPath(QDir(GetCurrentDir()).absoluteFilePath(mainProgram));
+}
+
+}  // namespace
+
+void UpdateEngine::DownloadAll(RunOutcome& outcome) {
+    UpdaterState& state = UpdaterState::Instance();
+    state.phase.exchange(2);
+    if (downloads.isEmpty()) {
+        state.phase.exchange(1);
+        FinishUpdate(outcome);
+        return;
+    }
+    const QString ownPath = OwnPath();
+    const QString mainPath = MainProgramPath(mainProgram);
+    const int total = static_cast<int>(downloads.size());
+    int installed = 0;
+    for (const DownloadItem& item : downloads) {
+        int result = DownloadToFile(item.url, item.tempPath, true);
+        if (result == kStalledResult) {
+            result = DownloadToFile(item.url, item.tempPath, true);
+        }
+        if (result == 0 && !item.expectedHash.isEmpty() &&
+            GetFileCrc32(item.tempPath) != item.expectedHash) {
+            result = kHashMismatchResult;
+        }
+        if (result != 0) {
+            state.phase.exchange(1);
+            outcome.exitCode = 0;
+            outcome.messages.append(
+                EngineError(FormatText(Text("TEXT_ERROR_DOWNLOAD"), {item.name, result}),
+                            QStringLiteral(" #2")));
+            return;
+        }
+        ++installed;
+        state.PostFileCounts(installed, total);
+        state.doneFiles.fetch_add(1);
+
+        QString destination = item.targetPath;
+        bool executable = destination == mainPath;
+        if (destination == ownPath) {
+            destination = TempCopyPath();
+            executable = true;
+            QFile::remove(destination);
+        }
+        if (!CreatePathDirectories(destination)) {
+            state.phase.exchange(1);
+            outcome.exitCode = 1;
+            outcome.messages.append(EngineError(FormatText(
+                Text("TEXT_STATE_PERMISSION_DENIED") + QStringLiteral(" #3"), {destination})));
+            return;
+        }
+        const ReplaceResult replaced = ReplaceFile(item.tempPath, destination, executable);
+        if (replaced.kind != ReplaceResult::Replaced) {
+            state.phase.exchange(1);
+            outcome.exitCode = 1;
+            outcome.messages.append(EngineError(
+                FormatText(Text("TEXT_ERROR_REPLACE_FILE"), {destination, replaced.errorText}),
+                replaced.kind == ReplaceResult::AttemptsRanOut ? QStringLiteral(" #2")
+                                                               : QString()));
+            return;
+        }
+        Pause(kAfterInstallPauseMs);
+    }
+    state.phase.exchange(1);
+    FinishUpdate(outcome);
+}
+
+void UpdateEngine::FinishUpdate(RunOutcome& outcome) {
+    UpdaterState::Instance().PostStateText(Text("TEXT_STATE_UPDATE_SUCCESS"));
+    outcome.endsProcess = true;
+    outcome.exitCode = 0;
+    const QString tempCopy = TempCopyPath();
+    if (QFile::exists(tempCopy)) {
+        // The new updater records the version at the end of its own run.
+        LaunchProcess(tempCopy,
+                      ProgramArguments() + QStringList{QStringLiteral("-replace"), moduleName_});
+        return;
+    }
+    installedVersion = latestVersion;
+    SaveCache();
+    Pause(kBeforeLaunchPauseMs);
+    const QString mainPath = MainProgramPath(mainProgram);
+    if (!mainPath.isEmpty()) {
+        LaunchProcess(mainPath, QStringList());
+    }
+}

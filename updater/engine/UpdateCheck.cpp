@@ -1,0 +1,166 @@
+// RunUpdate and FetchFileList: read the manifest and the file list, decide, and plan.
+#include <QFileInfo>
+
+#include "shared/Crc32.h"
+#include "updater/app/ModulePaths.h"
+#include "updater/app/TextConversion.h"
+#include "updater/app/UpdaterState.h"
+#include "updater/engine/DownloadPlan.h"
+#include "updater/engine/LocalHashes.h"
+#include "updater/engine/Transfers.h"
+#include "updater/engine/UpdateEngine.h"
+#include "updater/engine/WriteProbe.h"
+#include "updater/ui/TextCatalogue.h"
+#include "updater/ui/TextFormat.h"
+
+namespace {
+
+QString Text(const char* id) {
+    return GetText(QString::fromLatin1(id));
+}
+
+// Reads `key` of `object` as text; false when the document has the wrong shape there.
+bool ReadText(const JsonValue& object, const char* key, QString& out) {
+    const std::optional<JsonValue> member = ReadMember(object, key);
+    if (!member) {
+        return false;
+    }
+    const std::optional<QString> text = ReadAsText(*member);
+    if (!text) {
+        return false;
+    }
+    out = *text;
+    return true;
+}
+
+}  // namespace
+
+bool UpdateEngine::RunUpdate(const QString& updateUrl, bool checkOnly, RunOutcome& outcome) {
+    UpdaterState& state = UpdaterState::Instance();
+    outcome = RunOutcome{};
+    QByteArray body;
+    const int result = FetchToMemory(updateUrl, body);
+    QString text;
+    if (!Utf8ToWide(body, text)) {
+        outcome.messages.append(EngineError(
+            FormatText(Text("TEXT_ERROR_GET_CONFIG") + QStringLiteral(" #2"), {result})));
+        return false;
+    }
+    if (result != 0) {
+        outcome.messages.append(EngineError(FormatText(Text("TEXT_ERROR_GET_CONFIG"), {result})));
+        return false;
+    }
+    if (!checkOnly) {
+        state.PostStateText(Text("TEXT_STATE_STARTPARSE"));
+    }
+    manifest = ParseJsonText(text).value_or(JsonValue());
+    const std::optional<JsonValue> latest = ReadMember(manifest, "latest");
+    if (!latest || latest->is_null()) {
+        return false;
+    }
+    if (!ReadText(manifest, "main", mainProgram)) {
+        return false;
+    }
+    const std::optional<JsonValue> title = ReadMember(manifest, "title");
+    if (!title) {
+        return false;
+    }
+    if (IsJsonString(*title) && !checkOnly) {
+        windowTitle = ReadAsText(*title).value_or(QString());
+        state.PostTitleText(windowTitle);
+    }
+    const std::optional<JsonValue> help = ReadMember(manifest, "help");
+    if (help && IsJsonString(*help)) {
+        SetHelpUrl(ReadAsText(*help).value_or(QString()));
+    }
+    if (!ReadText(*latest, "url", fileListUrl) || !ReadText(*latest, "mirror", mirrorUrl) ||
+        !ReadText(*latest, "version", latestVersion)) {
+        return false;
+    }
+    if (checkOnly) {
+        outcome.endsProcess = false;
+        return true;
+    }
+    if (!FetchFileList(fileListUrl, outcome)) {
+        return false;
+    }
+    state.PostStateText(Text("TEXT_STATE_LOADING_SUCCESS"));
+    if (installedVersion == latestVersion) {
+        state.PostStateText(Text("TEXT_STATE_DOWNLOAD_END"));
+        FinishUpdate(outcome);
+        return true;
+    }
+    if (!BuildPlan()) {
+        return false;
+    }
+    const int total = static_cast<int>(downloads.size());
+    state.PostFileCounts(0, total);
+    // Nothing is downloaded unless every target can be written.
+    const QString ownPath = OwnPath();
+    for (const DownloadItem& item : downloads) {
+        if (item.targetPath != ownPath && ProbeWriteAccess(item.targetPath) != 0) {
+            outcome.exitCode = 1;
+            outcome.messages.append(
+                EngineError(FormatText(Text("TEXT_STATE_PERMISSION_DENIED"), {item.targetPath})));
+            return true;
+        }
+    }
+    if (!downloads.isEmpty()) {
+        state.totalFiles.store(total);
+        DownloadAll(outcome);
+    } else {
+        FinishUpdate(outcome);
+    }
+    return true;
+}
+
+bool UpdateEngine::FetchFileList(const QString& url, RunOutcome& outcome) {
+    QByteArray body;
+    const int result = FetchToMemory(url, body);
+    QString text;
+    Utf8ToWide(body, text);
+    if (result != 0) {
+        const QString message = FormatText(Text("TEXT_ERROR_GET_CONFIG"), {result});
+        UpdaterState::Instance().PostStateText(message);
+        outcome.messages.append(EngineError(message));
+        return false;
+    }
+    fileList = ParseJsonText(text).value_or(JsonValue());
+    return !fileList.is_null();
+}
+
+bool UpdateEngine::BuildPlan() {
+    downloads.clear();
+    const std::optional<std::vector<FileEntry>> entries = ReadFileEntries(fileList);
+    if (!entries) {
+        return false;
+    }
+    const QString currentDir = GetCurrentDir();
+    QStringList joinedPaths;
+    QStringList localPaths;
+    for (const FileEntry& entry : *entries) {
+        const QString joined = JoinedPath(currentDir, entry.name);
+        const QString local = LocalPath(joined);
+        // Every name must stay inside the application directory; the directory itself names
+        // no file and is acceptable only as an entry that asks for nothing (empty hash).
+        const bool isDirectoryItself = local == LocalPath(currentDir);
+        if (!IsInsideDirectory(local, currentDir) && !(isDirectoryItself && entry.hash.isEmpty())) {
+            return false;
+        }
+        joinedPaths.append(joined);
+        localPaths.append(local);
+    }
+    // '\' separates here as '/' does, so the file to compare is the one the entry replaces.
+    const QStringList localHashes = HashLocalFiles(localPaths);
+    const QString cacheDir = CacheDir();
+    for (size_t i = 0; i < entries->size(); ++i) {
+        const FileEntry& entry = (*entries)[i];
+        if (localHashes[i] == entry.hash) {
+            continue;
+        }
+        downloads.append(DownloadItem{entry.name, DownloadAddress(mirrorUrl, entry.name),
+                                      cacheDir + QLatin1Char('/') + TempFileName(joinedPaths[i]),
+                                      localPaths[i], entry.hash});
+    }
+    return true;
+}
