@@ -35,6 +35,28 @@ TEST(ParseJsonText, ReadsDocumentsAndRejectsBrokenOnes) {
     EXPECT_FALSE(ParseJsonText(QStringLiteral(R"({"a":"\ud800"})")).has_value());
 }
 
+TEST(ParseJsonText, RefusesHostileNestingButKeepsBracketsInStrings) {
+    // Deep enough to overflow the stack when such a value is later copied.
+    const int deep = 200000;
+    QString error;
+    EXPECT_FALSE(ParseJsonText(QString(deep, u'[') + QString(deep, u']'), &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+    QString nested;
+    for (int i = 0; i < deep; ++i) {
+        nested += QStringLiteral(R"({"files":)");
+    }
+    nested += QStringLiteral("null") + QString(deep, u'}');
+    EXPECT_FALSE(ParseJsonText(nested).has_value());
+
+    const QString moderate = QString(200, u'[') + QString(200, u']');
+    EXPECT_TRUE(ParseJsonText(moderate).has_value());
+    const QString brackets =
+        QStringLiteral(R"({"name":")") + QString(1000, u'[') + QStringLiteral(R"(\"{"})");
+    const auto value = ParseJsonText(brackets);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(ReadAsText((*value)["name"]), QString(1000, u'[') + QStringLiteral("\"{"));
+}
+
 TEST(ParseJsonText, KeepsNonAsciiAndEmbeddedNul) {
     const QString text = QString::fromUtf8("{\"n\":\"\xC3\xA9\xF0\x9F\x98\x80\\u0000x\"}");
     const auto value = ParseJsonText(text);
