@@ -16,6 +16,7 @@
 #include "updater/app/ModulePaths.h"
 #include "updater/app/PathDirectories.h"
 #include "updater/app/Processes.h"
+#include "updater/app/SelfReplacement.h"
 #include "updater/app/TextConversion.h"
 
 namespace {
@@ -54,6 +55,7 @@ TEST(ModulePaths, DirectoryAndNameFormTheExecutablesPath) {
     EXPECT_EQ(ProgramArguments(), (QStringList{"-u", "http://h/a b"}));
     EXPECT_EQ(JoinArguments(), QStringLiteral("-u http://h/a b "));
     EXPECT_EQ(GetTempUpdaterName(), QStringLiteral("TempUpdater.exe"));
+    EXPECT_EQ(HandOverArguments(), (QStringList{"-u", "http://h/a b", "-replace", "app_tests"}));
 }
 
 TEST(ModulePaths, CurrentDirFollowsTheProcess) {
@@ -85,6 +87,19 @@ TEST(LaunchProcess, PassesArgumentsAsAListInTheCurrentDirectory) {
               QFileInfo(dir.path()).canonicalFilePath() +
                   "\n-u\nhttp://h/a b;touch pwned\n$(touch pwned)\n");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("pwned")));
+}
+
+TEST(LaunchProcess, RelativeNameIsAFileOfTheCurrentDirectoryNotOfPath) {
+    QTemporaryDir dir;
+    // "true" exists in PATH; the one meant is the script in the current directory.
+    const QString script = dir.filePath("true");
+    WriteFile(script, "#!/bin/sh\ntouch ran.txt\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    LaunchProcess("true", {});
+    QDir::setCurrent(before);
+    EXPECT_TRUE(WaitForFile(dir.filePath("ran.txt")));
 }
 
 TEST(LaunchProcess, MissingFileIsIgnored) {
