@@ -71,8 +71,10 @@ public:
     // Announces `announcedBytes`, sends the first `sentBytes`, then nothing until the server
     // stops or the client goes away.
     void Stall(const std::string& path, size_t sentBytes = 16, size_t announcedBytes = 100000);
-    // Sends `body` (with its length announced) at about `bytesPerSecond`, in tenths of a second.
-    void Slow(const std::string& path, std::string body, size_t bytesPerSecond);
+    // Sends `body` at about `bytesPerSecond`, in tenths of a second; with its length announced,
+    // or chunked without a length when `announceLength` is false.
+    void Slow(const std::string& path, std::string body, size_t bytesPerSecond,
+              bool announceLength = true);
 
     std::vector<RecordedRequest> Requests() const;
     // Requests whose decoded path is `path`.
