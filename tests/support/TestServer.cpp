@@ -36,6 +36,7 @@ struct Route {
     size_t sentBytes = 0;
     size_t announcedBytes = 0;
     size_t bytesPerSecond = 0;
+    bool announceLength = true;
 };
 
 std::string GzipCompress(const std::string& plain) {
@@ -184,14 +185,23 @@ struct TestServer::Impl {
             case Route::Slow: {
                 size_t step = std::max<size_t>(1, route.bytesPerSecond / 10);
                 auto body = std::make_shared<std::string>(std::move(route.body));
-                response.set_content_provider(
-                    body->size(), "application/octet-stream",
-                    [this, step, body](size_t offset, size_t length, httplib::DataSink& sink) {
-                        if (offset > 0 && WaitForStop(std::chrono::milliseconds(100))) {
-                            return false;
-                        }
-                        return sink.write(body->data() + offset, std::min(step, length));
-                    });
+                auto sendStep = [this, step, body](size_t offset, httplib::DataSink& sink) {
+                    if (offset > 0 && WaitForStop(std::chrono::milliseconds(100))) return false;
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(body->data() + offset, std::min(step, body->size() - offset));
+                };
+                if (route.announceLength) {
+                    response.set_content_provider(
+                        body->size(), "application/octet-stream",
+                        [sendStep](size_t offset, size_t, httplib::DataSink& sink) {
+                            return sendStep(offset, sink);
+                        });
+                } else {
+                    response.set_chunked_content_provider("application/octet-stream", sendStep);
+                }
                 break;
             }
         }
@@ -215,6 +225,7 @@ TestServer::TestServer(Scheme scheme) : impl_(std::make_unique<Impl>()) {
     httplib::Server& server = *impl_->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(16); };
     server.set_keep_alive_max_count(1000);
+    server.set_tcp_nodelay(true);  // no 40 ms Nagle pause on reused connections
     server.set_pre_routing_handler([impl = impl_.get()](const auto& request, auto&) {
         impl->Record(request);
         return httplib::Server::HandlerResponse::Unhandled;
@@ -305,8 +316,10 @@ void TestServer::Stall(const std::string& path, size_t sentBytes, size_t announc
     impl_->SetRoute(path, std::move(route));
 }
 
-void TestServer::Slow(const std::string& path, std::string body, size_t bytesPerSecond) {
+void TestServer::Slow(const std::string& path, std::string body, size_t bytesPerSecond,
+                      bool announceLength) {
     Route route;
+    route.announceLength = announceLength;
     route.kind = Route::Slow;
     route.body = std::move(body);
     route.bytesPerSecond = bytesPerSecond;

@@ -16,7 +16,9 @@
 //   ASSERT_EQ(server.Requests().size(), 1u);
 //   EXPECT_EQ(server.Requests()[0].Header("User-Agent"), "QuorvixUpdater");
 //
-// Paths not configured answer 404 with a small HTML page. Routes may be changed while the
+// Paths not configured answer 404 with a small HTML page. A body served with a text content
+// type (text/*, JSON, XML) goes out gzip-compressed to a client that asks for gzip; the default
+// type, application/octet-stream, is always sent as given. Routes may be changed while the
 // server runs; all members are thread-safe. The destructor stops the server, wakes stalled and
 // slow responses and closes every connection still open, so it returns promptly.
 //
@@ -71,8 +73,10 @@ public:
     // Announces `announcedBytes`, sends the first `sentBytes`, then nothing until the server
     // stops or the client goes away.
     void Stall(const std::string& path, size_t sentBytes = 16, size_t announcedBytes = 100000);
-    // Sends `body` (with its length announced) at about `bytesPerSecond`, in tenths of a second.
-    void Slow(const std::string& path, std::string body, size_t bytesPerSecond);
+    // Sends `body` at about `bytesPerSecond`, in tenths of a second; with its length announced,
+    // or chunked without a length when `announceLength` is false.
+    void Slow(const std::string& path, std::string body, size_t bytesPerSecond,
+              bool announceLength = true);
 
     std::vector<RecordedRequest> Requests() const;
     // Requests whose decoded path is `path`.

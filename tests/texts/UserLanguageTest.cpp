@@ -49,6 +49,7 @@ TEST(UserLanguage, LocaleNamesMapToLanguageIdentifiers) {
         {{"en_US", "ja_JP"}, 0x0409},
         {{"de", "zh_TW", "ja"}, 0x0404},
         {{"C", "ja"}, 0x0409},
+        {{"fr", "fr-Latn-FR", "fr-FR", "ja", "ja-Jpan-JP", "ja-JP"}, 0x0411},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LanguageIdFromUiLanguages(c.names), c.expected)

@@ -96,7 +96,9 @@ TEST(TestServerTest, SlowRouteDeliversEverythingAndStallSendsOnlyItsFirstBytes) 
     std::string content(3000, 's');
     server.Slow("/slow", content, 10000);
     server.Stall("/stall", 10, 1000);
+    server.Slow("/chunked", content, 10000, false);
     EXPECT_EQ(Get(server.Url("/slow")).body, content);
+    EXPECT_EQ(Get(server.Url("/chunked")).body, content);
     Reply stalled = Get(server.Url("/stall"));  // this client gives up after 2 s
     EXPECT_EQ(stalled.code, CURLE_OPERATION_TIMEDOUT);
     EXPECT_EQ(stalled.body, std::string(10, 'x'));

@@ -23,7 +23,9 @@ QByteArray ProcessExecutable(const QByteArray& pid) {
 }  // namespace
 
 void LaunchProcess(const QString& file, const QStringList& arguments) {
-    QProcess::startDetached(file, arguments, GetCurrentDir());
+    const QString directory = GetCurrentDir();
+    // A relative name means a file of the application, never a program found through PATH.
+    QProcess::startDetached(QDir(directory).absoluteFilePath(file), arguments, directory);
 }
 
 void KillProcessesByName(const QString& executablePath) {

@@ -6,7 +6,8 @@
 // Starting and ending other processes. Callable from any thread; failures are not reported.
 
 // Starts file with the arguments as a list (never through a shell), in the current directory
-// (GetCurrentDir), detached: the call does not wait for the started process.
+// (GetCurrentDir), detached: the call does not wait for the started process. A relative file is
+// taken relative to GetCurrentDir, never looked up in PATH.
 void LaunchProcess(const QString& file, const QStringList& arguments);
 
 // Sends SIGKILL to every process whose executable (/proc/<pid>/exe) is exactly executablePath,

@@ -27,3 +27,7 @@ int RunCopyReplacement(FrontEnd& frontEnd) {
 std::optional<UserMessage> CleanUpTemporaryCopy() {
     return RemoveLeftoverCopy(GetModuleDir() + GetTempUpdaterName());
 }
+
+QStringList HandOverArguments() {
+    return ProgramArguments() << QStringLiteral("-replace") << GetModuleName();
+}

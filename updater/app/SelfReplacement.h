@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <optional>
 
 #include "updater/app/FrontEnd.h"
@@ -17,3 +18,7 @@ int RunCopyReplacement(FrontEnd& frontEnd);
 // In every other start: waits for / removes a leftover temporary copy beside the executable.
 // nullopt: go on; a value: show it and exit 0.
 std::optional<UserMessage> CleanUpTemporaryCopy();
+
+// The arguments with which the old updater starts its temporary copy: its own arguments, then
+// "-replace" and GetModuleName(). Passed as a list, so an argument with a blank stays whole.
+QStringList HandOverArguments();

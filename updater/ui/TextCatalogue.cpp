@@ -1,6 +1,7 @@
 #include "updater/ui/TextCatalogue.h"
 
 #include <QHash>
+#include <iterator>
 
 namespace {
 

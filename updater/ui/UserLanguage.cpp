@@ -83,8 +83,8 @@ QStringList UiLanguagesFromEnvironment(const QString& language, const QString& l
 }
 
 uint16_t UserLanguageId() {
-    // Read the variables directly: QLocale's system ui languages do not follow gettext's order
-    // on every platform plugin. The environment is not expected to change during a run.
+    // The variables are read here rather than through QLocale::system() so that the whole rule
+    // lives in the two pure functions above. The environment does not change during a run.
     static const uint16_t id = LanguageIdFromUiLanguages(UiLanguagesFromEnvironment(
         qEnvironmentVariable("LANGUAGE"), qEnvironmentVariable("LC_ALL"),
         qEnvironmentVariable("LC_MESSAGES"), qEnvironmentVariable("LANG")));

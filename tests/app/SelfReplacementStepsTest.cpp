@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+#include <cerrno>
+#include <cstring>
+
+#include "updater/app/Pause.h"
+#include "updater/app/SelfReplacementSteps.h"
+#include "updater/ui/TextCatalogue.h"
+#include "updater/ui/TextFormat.h"
+
+namespace {
+
+class SelfReplacementSteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetPauseScale(0.001);
+        ASSERT_TRUE(dir_.isValid());
+        copy_ = dir_.filePath("TempUpdater.exe");
+        target_ = dir_.filePath("QuorvixUpdater");
+        Write(copy_, "new updater");
+        QFile::setPermissions(copy_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadGroup | QFile::ReadOther);
+    }
+    void TearDown() override { SetPauseScale(1.0); }
+
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    static UserMessage Expected(const char* mark, const QString& path, int error) {
+        return UserMessage{GetText("TEXT_ERROR_CAPTION") + mark,
+                           FormatText(GetText("TEXT_ERROR_UPDATE_SELF"),
+                                      QVariantList{path, QString::fromLocal8Bit(strerror(error))})};
+    }
+
+    QTemporaryDir dir_;
+    QString copy_;
+    QString target_;
+};
+
+TEST_F(SelfReplacementSteps, OldTargetIsReplacedByAnExecutableCopy) {
+    for (bool targetExists : {true, false}) {
+        QFile::remove(target_);
+        if (targetExists) Write(target_, "old updater");
+        EXPECT_EQ(ReplaceWithCopy(copy_, target_), std::nullopt);
+        EXPECT_EQ(Read(target_), QByteArray("new updater"));
+        const QFile::Permissions permissions = QFileInfo(target_).permissions();
+        EXPECT_TRUE(permissions & QFile::ExeOwner);
+        EXPECT_TRUE(permissions & QFile::ExeOther);  // readable by others, so runnable too
+        EXPECT_TRUE(QFileInfo::exists(copy_));       // the new updater removes the copy
+        // No temporary file of the copy step stays behind.
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);
+    }
+}
+
+TEST_F(SelfReplacementSteps, TargetThatCannotBeDeletedGivesMarkOne) {
+    // A directory with content cannot be unlinked, not even by root.
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("QuorvixUpdater/inside"));
+    const std::optional<UserMessage> message = ReplaceWithCopy(copy_, target_);
+    ASSERT_TRUE(message.has_value());
+    const UserMessage expected = Expected(" #1", target_, EISDIR);
+    EXPECT_EQ(message->caption, expected.caption);
+    EXPECT_EQ(message->text, expected.text);
+    EXPECT_TRUE(QFileInfo(target_ + "/inside").isDir());
+    EXPECT_EQ(Read(copy_), QByteArray("new updater"));
+}
+
+TEST_F(SelfReplacementSteps, TargetThatCannotBeCreatedGivesMarkTwo) {
+    Write(dir_.filePath("plain"), "a file, not a directory");
+    const QString target = dir_.filePath("plain/QuorvixUpdater");
+    const std::optional<UserMessage> message = ReplaceWithCopy(copy_, target);
+    ASSERT_TRUE(message.has_value());
+    const UserMessage expected = Expected(" #2", target, ENOTDIR);
+    EXPECT_EQ(message->caption, expected.caption);
+    EXPECT_EQ(message->text, expected.text);
+    EXPECT_EQ(Read(copy_), QByteArray("new updater"));
+}
+
+TEST_F(SelfReplacementSteps, LeftoverCopyIsRemoved) {
+    EXPECT_EQ(RemoveLeftoverCopy(dir_.filePath("absent")), std::nullopt);
+    EXPECT_EQ(RemoveLeftoverCopy(copy_), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(copy_));
+}
+
+TEST_F(SelfReplacementSteps, HangingCopyIsEndedAndRemoved) {
+    QFile::remove(copy_);
+    ASSERT_TRUE(QFile::copy("/bin/sleep", copy_));
+    QProcess hanging;
+    hanging.start(copy_, {"60"});
+    ASSERT_TRUE(hanging.waitForStarted(10000));
+
+    EXPECT_EQ(RemoveLeftoverCopy(copy_), std::nullopt);
+
+    EXPECT_FALSE(QFileInfo::exists(copy_));
+    ASSERT_TRUE(hanging.waitForFinished(10000));
+    EXPECT_EQ(hanging.exitStatus(), QProcess::CrashExit);
+}
+
+TEST_F(SelfReplacementSteps, LeftoverCopyThatCannotBeDeletedGivesMarkTwo) {
+    QFile::remove(copy_);
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("TempUpdater.exe/inside"));
+    const std::optional<UserMessage> message = RemoveLeftoverCopy(copy_);
+    ASSERT_TRUE(message.has_value());
+    const UserMessage expected = Expected(" #2", copy_, EISDIR);
+    EXPECT_EQ(message->caption, expected.caption);
+    EXPECT_EQ(message->text, expected.text);
+}
+
+TEST(ReplaceableName, OnlyPlainNamesInTheUpdatersDirectory) {
+    EXPECT_TRUE(IsReplaceableName("QuorvixUpdater"));
+    EXPECT_TRUE(IsReplaceableName("Quorvix Updater.exe"));
+    for (const char* name :
+         {"", ".", "..", "../QuorvixUpdater", "/usr/bin/env", "a/b", "TempUpdater.exe"}) {
+        EXPECT_FALSE(IsReplaceableName(name)) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVariantList>
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "updater/ui/TextCatalogue.h"
+#include "updater/ui/TextFormat.h"
+
+namespace {
+
+constexpr uint16_t kEnglish = 0x0409;
+constexpr uint16_t kChineseSimplified = 0x0804;
+const QString kDeadAddress = "http://127.0.0.1:1/m.json";
+
+struct Finished {
+    int exitCode = -1;
+    QString standardError;
+};
+
+QProcessEnvironment Environment(const QString& lang) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) environment.remove(name);
+    environment.insert("LANG", lang);
+    return environment;
+}
+
+Finished RunProcess(const QString& program, const QStringList& arguments, const QString& workingDir,
+                    const QString& lang = "en_US.UTF-8") {
+    QProcess process;
+    process.setProcessEnvironment(Environment(lang));
+    process.setWorkingDirectory(workingDir);
+    process.start(program, arguments);
+    Finished finished;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "did not end normally: " << program.toStdString();
+        return finished;
+    }
+    finished.exitCode = process.exitCode();
+    finished.standardError = QString::fromUtf8(process.readAllStandardError());
+    return finished;
+}
+
+QString Lines(const QString& caption, const QString& text) {
+    return caption + "\n" + text + "\n";
+}
+
+QString Text(uint16_t language, const char* id) {
+    return GetTextForLanguage(language, id);
+}
+
+// The updater copied into dir under name, as an installation would hold it.
+QString InstallUpdater(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(QFile::copy(QUORVIX_UPDATER_BINARY, path));
+    return path;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ParseCase {
+    const char* name;
+    QStringList arguments;
+};
+
+class UnusableCommandLine : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(UnusableCommandLine, ShowsTheParseMessageAndExitsZero) {
+    QTemporaryDir dir;
+    const Finished finished = RunProcess(QUORVIX_UPDATER_BINARY, GetParam().arguments, dir.path());
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_EQ(finished.standardError, Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"),
+                                            Text(kEnglish, "TEXT_ERROR_PARSE_COMMANDLINE")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableCommandLine,
+                         ::testing::Values(ParseCase{"NoArguments", {}},
+                                           ParseCase{"UpperCaseSwitch", {"-U", "x"}},
+                                           ParseCase{"AddressSwitchLast", {"-u"}},
+                                           ParseCase{"CheckOnlyAlone", {"--check-updates"}}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(UpdaterProcess, ParseMessageIsInTheUsersLanguage) {
+    QTemporaryDir dir;
+    const Finished finished = RunProcess(QUORVIX_UPDATER_BINARY, {}, dir.path(), "zh_CN.UTF-8");
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_EQ(finished.standardError,
+              Lines(Text(kChineseSimplified, "TEXT_ERROR_CAPTION"),
+                    Text(kChineseSimplified, "TEXT_ERROR_PARSE_COMMANDLINE")));
+    EXPECT_NE(Text(kChineseSimplified, "TEXT_ERROR_PARSE_COMMANDLINE"),
+              Text(kEnglish, "TEXT_ERROR_PARSE_COMMANDLINE"));
+}
+
+TEST(UpdaterProcess, CacheDirectoryIsMadeBesideTheExecutable) {
+    QTemporaryDir install, elsewhere;
+    // Under its own name and, without "-replace", under the temporary copy's name.
+    for (const QString name : {"QuorvixUpdater", "TempUpdater.exe"}) {
+        const QString updater = InstallUpdater(install, name);
+        const Finished finished =
+            RunProcess(updater, {"--console", "-u", kDeadAddress}, elsewhere.path());
+        EXPECT_EQ(finished.exitCode, 0);
+        EXPECT_EQ(finished.standardError, QString());
+        EXPECT_TRUE(QFileInfo(install.filePath("QuorvixUpdaterCache")).isDir());
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("QuorvixUpdaterCache")));
+        EXPECT_TRUE(QFileInfo::exists(updater));
+        QDir(install.filePath("QuorvixUpdaterCache")).removeRecursively();
+    }
+}
+
+TEST(UpdaterProcess, ExistingFileNamedLikeTheCacheCountsAsPresent) {
+    QTemporaryDir install;
+    const QString updater = InstallUpdater(install, "QuorvixUpdater");
+    QFile file(install.filePath("QuorvixUpdaterCache"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    const Finished finished = RunProcess(updater, {"-u", kDeadAddress}, install.path());
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_EQ(finished.standardError, QString());
+    EXPECT_EQ(ReadAll(install.filePath("QuorvixUpdaterCache")), QByteArray("keep"));
+}
+
+TEST(UpdaterProcess, ImpossibleCacheDirectoryShowsThePermissionText) {
+    QTemporaryDir install;
+    const QString updater = InstallUpdater(install, "QuorvixUpdater");
+    const QString cache = install.filePath("QuorvixUpdaterCache");
+    // A link into nowhere: the directory is missing and cannot be made, not even by root.
+    ASSERT_TRUE(QFile::link("/nonexistent/cache", cache));
+    const Finished finished = RunProcess(updater, {"-u", kDeadAddress}, install.path());
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_EQ(finished.standardError,
+              Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"),
+                    FormatText(Text(kEnglish, "TEXT_STATE_PERMISSION_DENIED"), {cache})));
+}
+
+TEST(UpdaterProcess, CopyReplacesTheUpdaterWhichThenRemovesTheCopy) {
+    QTemporaryDir install;
+    const QString copy = InstallUpdater(install, "TempUpdater.exe");
+    const QString target = install.filePath("QuorvixUpdater");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old updater");
+    old.close();
+
+    const Finished finished =
+        RunProcess(copy, {"-u", kDeadAddress, "-replace", "QuorvixUpdater"}, install.path());
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_EQ(finished.standardError, QString());
+    EXPECT_EQ(ReadAll(target), ReadAll(QUORVIX_UPDATER_BINARY));
+    EXPECT_TRUE(QFileInfo(target).isExecutable());
+
+    // The started updater waits for the copy, removes it, then makes its cache directory.
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(copy); }, 30000));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return QFileInfo(install.filePath("QuorvixUpdaterCache")).isDir(); }, 30000));
+}
+
+TEST(UpdaterProcess, CopyRefusesATargetOutsideItsDirectory) {
+    QTemporaryDir outer;
+    ASSERT_TRUE(QDir(outer.path()).mkdir("install"));
+    const QString victim = outer.filePath("victim");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    const QString copy = outer.filePath("install/TempUpdater.exe");
+    ASSERT_TRUE(QFile::copy(QUORVIX_UPDATER_BINARY, copy));
+
+    const Finished finished =
+        RunProcess(copy, {"-u", kDeadAddress, "-replace", "../victim"}, outer.path());
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_EQ(finished.standardError, Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"),
+                                            Text(kEnglish, "TEXT_ERROR_PARSE_COMMANDLINE")));
+    EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
+}
+
+TEST(UpdaterProcess, CopyThatCannotDeleteTheTargetShowsMarkOne) {
+    QTemporaryDir install;
+    const QString copy = InstallUpdater(install, "TempUpdater.exe");
+    const QString target = install.filePath("QuorvixUpdater");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old updater");
+    old.close();
+
+    // A directory its user may not write to. Root writes anywhere, so then the copy runs as
+    // the unprivileged user "nobody".
+    QString program = copy;
+    QStringList arguments{"-u", kDeadAddress, "-replace", "QuorvixUpdater"};
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QFile::setPermissions(install.path(), readOnly | QFile::WriteOwner));
+        const QStringList drop{"--reuid=65534", "--regid=65534", "--clear-groups"};
+        if (QProcess::execute("setpriv", drop + QStringList{"/bin/true"}) != 0) {
+            GTEST_SKIP() << "cannot run a process as an unprivileged user here";
+        }
+        program = "setpriv";
+        arguments = drop + QStringList{copy} + arguments;
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(install.path(), readOnly));
+    }
+
+    const Finished finished = RunProcess(program, arguments, install.path());
+
+    QFile::setPermissions(install.path(), readOnly | QFile::WriteOwner);
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_EQ(finished.standardError,
+              Lines(Text(kEnglish, "TEXT_ERROR_CAPTION") + " #1",
+                    FormatText(Text(kEnglish, "TEXT_ERROR_UPDATE_SELF"),
+                               {target, QString::fromLocal8Bit(std::strerror(EACCES))})));
+    EXPECT_EQ(ReadAll(target), QByteArray("old updater"));
+    EXPECT_TRUE(QFileInfo::exists(copy));
+}
+
+}  // namespace
