@@ -86,5 +86,9 @@ private:
     QString helpUrl_;
 };
 
+// The job bodies on a given engine (UpdateJob.h runs them on the process's engine).
+RunOutcome RunCheckOnly(UpdateEngine& engine, const QString& updateUrl);
+RunOutcome RunUpdateWorker(UpdateEngine& engine, const QString& updateUrl);
+
 // An error message under the catalogue's caption, with an optional mark (" #2").
 UserMessage EngineError(const QString& text, const QString& captionMark = QString());

@@ -35,8 +35,7 @@ RunOutcome PrepareUpdate() {
     return outcome;
 }
 
-RunOutcome RunCheckOnly(const QString& updateUrl) {
-    UpdateEngine& engine = UpdateEngine::Instance();
+RunOutcome RunCheckOnly(UpdateEngine& engine, const QString& updateUrl) {
     RunOutcome outcome;
     if (!engine.RunUpdate(updateUrl, true, outcome)) {
         return FailedRun(outcome);
@@ -46,12 +45,20 @@ RunOutcome RunCheckOnly(const QString& updateUrl) {
     return outcome;
 }
 
-RunOutcome RunUpdateWorker(const QString& updateUrl) {
+RunOutcome RunUpdateWorker(UpdateEngine& engine, const QString& updateUrl) {
     RunOutcome outcome;
-    if (!UpdateEngine::Instance().RunUpdate(updateUrl, false, outcome)) {
+    if (!engine.RunUpdate(updateUrl, false, outcome)) {
         return FailedRun(outcome);
     }
     return outcome;
+}
+
+RunOutcome RunCheckOnly(const QString& updateUrl) {
+    return RunCheckOnly(UpdateEngine::Instance(), updateUrl);
+}
+
+RunOutcome RunUpdateWorker(const QString& updateUrl) {
+    return RunUpdateWorker(UpdateEngine::Instance(), updateUrl);
 }
 
 QString CurrentHelpUrl() {

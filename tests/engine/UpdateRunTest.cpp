@@ -1,0 +1,241 @@
+// Whole update runs in this process against a real server on 127.0.0.1: the engine's cache lies
+// in a temporary "module" directory, the application in another (the current directory).
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "EngineFixture.h"
+#include "updater/app/Pause.h"
+#include "updater/engine/UpdateEngine.h"
+#include "updater/ui/TextCatalogue.h"
+#include "updater/ui/TextFormat.h"
+
+namespace {
+
+QString Text(const char* id) {
+    return GetText(QString::fromLatin1(id));
+}
+
+class UpdateRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        curl_global_init(CURL_GLOBAL_ALL);
+        SetPauseScale(0);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(server_.IsRunning());
+        app_ = root_.path() + "/app";
+        module_ = root_.path() + "/module/";
+        ASSERT_TRUE(QDir().mkpath(app_));
+        ASSERT_TRUE(QDir().mkpath(module_ + "QuorvixUpdaterCache"));
+        previousDir_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(app_));
+    }
+    void TearDown() override { QDir::setCurrent(previousDir_); }
+
+    // One run as the worker does it: a fresh engine that loads the cache first.
+    RunOutcome Run(const QString& url = QString()) {
+        UpdateEngine engine(module_, "QuorvixUpdater");
+        engine.LoadCache();
+        return RunUpdateWorker(engine, url.isEmpty() ? release_.ManifestUrl() : url);
+    }
+    QString InstalledVersion() {
+        UpdateEngine engine(module_, "QuorvixUpdater");
+        engine.LoadCache();
+        return engine.installedVersion;
+    }
+    size_t FileRequests() {
+        size_t count = 0;
+        for (const RecordedRequest& request : server_.Requests()) {
+            count += request.path.rfind("/files/", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+    QString AppFile(const QString& name) const { return app_ + "/" + name; }
+
+    QTemporaryDir root_;
+    QString app_;
+    QString module_;
+    QString previousDir_;
+    TestServer server_{TestServer::Http};
+    Publisher release_{server_};
+};
+
+}  // namespace
+
+TEST_F(UpdateRunTest, FirstRunInstallsThenEqualVersionDownloadsNothing) {
+    release_.Publish("2.0",
+                     {{"run.sh", StartMarkerScript("started.log"), {}},
+                      {"sub/dir/data.bin", QByteArray(70000, 'd'), {}},
+                      {"same.txt", "kept", {}},
+                      {"old.txt", "new content", {}}},
+                     "run.sh");
+    ASSERT_TRUE(WriteFile(AppFile("same.txt"), "kept"));
+    ASSERT_TRUE(WriteFile(AppFile("old.txt"), "old content"));
+    ASSERT_EQ(::chmod(QFile::encodeName(AppFile("old.txt")).constData(), 0600), 0);
+
+    RunOutcome first = Run();
+    EXPECT_TRUE(first.endsProcess);
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_TRUE(first.messages.isEmpty());
+    EXPECT_EQ(ReadAll(AppFile("old.txt")), "new content");
+    EXPECT_EQ(ReadAll(AppFile("sub/dir/data.bin")), QByteArray(70000, 'd'));
+    EXPECT_TRUE(server_.RequestsFor("/files/same.txt").empty()) << "an unchanged file stays";
+    EXPECT_EQ(FileRequests(), 3u);
+    EXPECT_EQ(QFileInfo(AppFile("old.txt")).permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+        << "a replaced file keeps its mode";
+    EXPECT_TRUE(QFileInfo(AppFile("run.sh")).isExecutable());
+    EXPECT_EQ(InstalledVersion(), "2.0");
+    EXPECT_EQ(WaitForLines(AppFile("started.log"), 1), 1);
+    EXPECT_EQ(QDir(module_ + "QuorvixUpdaterCache").entryList(QDir::Files), QStringList{"conf.ini"})
+        << "every download was consumed by its install";
+
+    server_.ClearRequests();
+    RunOutcome second = Run();
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.messages.isEmpty());
+    EXPECT_EQ(FileRequests(), 0u);
+    EXPECT_EQ(server_.RequestsFor("/list.json").size(), 1u) << "the list is still read";
+    EXPECT_EQ(WaitForLines(AppFile("started.log"), 2), 2);
+}
+
+TEST_F(UpdateRunTest, FilesArriveThroughRedirectAndGzipWithAwkwardNames) {
+    const std::vector<PublishedFile> files = {
+        {"with blank.txt", "blank", {}}, {"hash#mark.txt", "hash", {}},
+        {"100%.txt", "percent", {}},     {"Grüße/ファイル.txt", "letters", {}},
+        {"moved.txt", "moved", {}},      {"packed.txt", QByteArray(5000, 'z'), {}},
+    };
+    release_.Publish("3", files);
+    server_.Serve("/files/moved.txt", "", 404);
+    server_.Redirect("/files/moved.txt", "/elsewhere/moved.txt", 302);
+    server_.Serve("/elsewhere/moved.txt", "moved");
+    server_.ServeGzip("/files/packed.txt", std::string(5000, 'z'));
+
+    RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.messages.isEmpty())
+        << (outcome.messages.isEmpty() ? "" : outcome.messages[0].text.toStdString());
+    for (const PublishedFile& file : files) {
+        EXPECT_EQ(ReadAll(AppFile(QString::fromStdString(file.name))), file.content) << file.name;
+    }
+}
+
+TEST_F(UpdateRunTest, UnusableManifestsFailWithTheirMessages) {
+    const QString loadConf = Text("TEXT_ERROR_LOADCONF");
+    server_.Serve("/notfound.json", "<html><body>404 Not Found</body></html>", 404, "text/html");
+    server_.Serve("/array.json", R"({"latest":["x"]})");
+    server_.Serve("/nolatest.json", R"({"main":"a"})");
+    struct Case {
+        QString url;
+        QStringList texts;
+    } cases[] = {
+        {QString::fromStdString(server_.Url("/notfound.json")), {loadConf}},
+        {QString::fromStdString(server_.Url("/array.json")), {loadConf}},
+        {QString::fromStdString(server_.Url("/nolatest.json")), {loadConf}},
+        {QString("http://127.0.0.1:%1/m.json").arg(TestServer::UnusedPort()),
+         {FormatText(Text("TEXT_ERROR_GET_CONFIG"), {7}), loadConf}},
+    };
+    for (const Case& c : cases) {
+        RunOutcome outcome = Run(c.url);
+        EXPECT_TRUE(outcome.endsProcess);
+        EXPECT_EQ(outcome.exitCode, 0);
+        QStringList texts;
+        for (const UserMessage& message : outcome.messages) {
+            texts.append(message.text);
+            EXPECT_EQ(message.caption, Text("TEXT_ERROR_CAPTION"));
+        }
+        EXPECT_EQ(texts, c.texts) << c.url.toStdString();
+    }
+    EXPECT_EQ(InstalledVersion(), "");
+}
+
+TEST_F(UpdateRunTest, UntrustedHttpsServerIsRefused) {
+    TestServer https(TestServer::Https);
+    ASSERT_TRUE(https.IsRunning());
+    Publisher release(https);
+    release.Publish("2", {{"a.txt", "a", {}}});
+    RunOutcome outcome = Run(release.ManifestUrl());
+    ASSERT_EQ(outcome.messages.size(), 2);
+    EXPECT_EQ(outcome.messages[0].text, FormatText(Text("TEXT_ERROR_GET_CONFIG"), {60}));
+    EXPECT_FALSE(QFile::exists(AppFile("a.txt")));
+}
+
+TEST_F(UpdateRunTest, ErrorPageInsteadOfFileReplacesNothing) {
+    release_.Publish("2", {{"first.txt", "first", {}},
+                           {"broken.txt", "expected content", {}},
+                           {"last.txt", "last", {}}});
+    server_.Serve("/files/broken.txt", "<html>500</html>", 500, "text/html");
+    ASSERT_TRUE(WriteFile(AppFile("broken.txt"), "old"));
+
+    RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.exitCode, 0);
+    ASSERT_EQ(outcome.messages.size(), 1);
+    EXPECT_EQ(outcome.messages[0].caption, Text("TEXT_ERROR_CAPTION") + " #2");
+    EXPECT_EQ(outcome.messages[0].text,
+              FormatText(Text("TEXT_ERROR_DOWNLOAD"), {"broken.txt", kHashMismatchResult}));
+    EXPECT_EQ(ReadAll(AppFile("broken.txt")), "old");
+    EXPECT_EQ(ReadAll(AppFile("first.txt")), "first") << "files before stay installed";
+    EXPECT_FALSE(QFile::exists(AppFile("last.txt")));
+    EXPECT_EQ(InstalledVersion(), "");
+}
+
+TEST_F(UpdateRunTest, StalledDownloadIsTriedTwiceThenReported) {
+    release_.Publish("2", {{"stuck.bin", "whatever", {}}});
+    server_.Stall("/files/stuck.bin");
+    RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.exitCode, 0);
+    ASSERT_EQ(outcome.messages.size(), 1);
+    EXPECT_EQ(outcome.messages[0].text, FormatText(Text("TEXT_ERROR_DOWNLOAD"), {"stuck.bin", 28}));
+    EXPECT_EQ(server_.RequestsFor("/files/stuck.bin").size(), 2u);
+    EXPECT_FALSE(QFile::exists(AppFile("stuck.bin")));
+}
+
+TEST_F(UpdateRunTest, NameLeavingTheApplicationDirectoryMakesTheListUnusable) {
+    release_.Publish("2", {{"inside.txt", "in", {}}, {"../outside.txt", "out", {}}});
+    RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.exitCode, 0);
+    ASSERT_EQ(outcome.messages.size(), 1);
+    EXPECT_EQ(outcome.messages[0].text, Text("TEXT_ERROR_LOADCONF"));
+    EXPECT_EQ(FileRequests(), 0u);
+    EXPECT_FALSE(QFile::exists(root_.path() + "/outside.txt"));
+    EXPECT_FALSE(QFile::exists(AppFile("inside.txt")));
+}
+
+TEST_F(UpdateRunTest, RunningProgramAsTargetStopsBeforeAnyDownload) {
+    // A running executable cannot be opened for writing (ETXTBSY), even by root.
+    ASSERT_TRUE(QFile::copy("/bin/sleep", AppFile("busy")));
+    QProcess busy;
+    busy.start(AppFile("busy"), {"30"});
+    ASSERT_TRUE(busy.waitForStarted());
+    release_.Publish("2", {{"a.txt", "a", {}}, {"busy", "new program", {}}});
+
+    RunOutcome outcome = Run();
+    busy.kill();
+    busy.waitForFinished();
+    EXPECT_EQ(outcome.exitCode, 1);
+    ASSERT_EQ(outcome.messages.size(), 1);
+    EXPECT_EQ(outcome.messages[0].text,
+              FormatText(Text("TEXT_STATE_PERMISSION_DENIED"), {AppFile("busy")}));
+    EXPECT_EQ(FileRequests(), 0u);
+    EXPECT_FALSE(QFile::exists(AppFile("a.txt")));
+}
+
+TEST_F(UpdateRunTest, LowerCaseHashNeverMatchesAndEmptyHashAlwaysInstalls) {
+    release_.Publish(
+        "2", {{"any.txt", "fresh", QString("")}, {"lower.txt", "abc", HashOf("abc").toLower()}});
+    ASSERT_TRUE(WriteFile(AppFile("lower.txt"), "abc"));
+    ASSERT_TRUE(WriteFile(AppFile("any.txt"), "stale"));  // readable, so its "" differs
+    RunOutcome outcome = Run();
+    ASSERT_EQ(outcome.messages.size(), 1);
+    EXPECT_EQ(outcome.messages[0].text,
+              FormatText(Text("TEXT_ERROR_DOWNLOAD"), {"lower.txt", kHashMismatchResult}));
+    EXPECT_EQ(ReadAll(AppFile("any.txt")), "fresh");
+}

@@ -1,0 +1,97 @@
+// The real QuorvixUpdater executable, copied into a temporary application directory: exit codes
+// of the check-only mode and the hand-over that replaces the updater's own executable.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "EngineFixture.h"
+#include "shared/Crc32.h"
+#include "updater/ui/TextCatalogue.h"
+
+namespace {
+
+class UpdaterProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.IsRunning());
+        updater_ = dir_.path() + "/QuorvixUpdater";
+        ASSERT_TRUE(QFile::copy(QUORVIX_UPDATER_EXE, updater_));
+    }
+    // Runs the updater in the application directory; returns its exit code.
+    int RunUpdater(const QStringList& arguments, QByteArray* errors = nullptr) {
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        process.start(updater_, QStringList{"--console"} + arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        if (errors != nullptr) {
+            *errors = process.readAllStandardError();
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QString ConfIni() const { return dir_.path() + "/QuorvixUpdaterCache/conf.ini"; }
+
+    QTemporaryDir dir_;
+    QString updater_;
+    TestServer server_{TestServer::Http};
+    Publisher release_{server_};
+};
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(UpdaterProcessTest, CheckOnlyReportsByExitCode) {
+    release_.Publish("2.0", {{"a.txt", "a", {}}});
+    const QStringList check{"--check-updates", "-u", release_.ManifestUrl()};
+    EXPECT_EQ(RunUpdater(check), 16) << "nothing installed yet";
+    EXPECT_TRUE(server_.RequestsFor("/list.json").empty()) << "only the manifest is read";
+
+    InitCrc32Table();
+    ASSERT_TRUE(WriteFile(ConfIni(), R"({"debug":"false","hash":")" + GetTextCrc32("2.0").toUtf8() +
+                                         R"(","timestamp":"1","version":"2.0"})"));
+    EXPECT_EQ(RunUpdater(check), 4);
+
+    QByteArray errors;
+    const QString deadUrl = QString("http://127.0.0.1:%1/m.json").arg(TestServer::UnusedPort());
+    EXPECT_EQ(RunUpdater({"--check-updates", "-u", deadUrl}, &errors), 0);
+    EXPECT_TRUE(errors.contains(GetText("TEXT_ERROR_LOADCONF").toUtf8())) << errors.constData();
+}
+
+TEST_F(UpdaterProcessTest, NewUpdaterReplacesItselfAndRecordsTheVersion) {
+    QByteArray newUpdater = ReadAll(updater_);
+    ASSERT_FALSE(newUpdater.isEmpty());
+    newUpdater.append("\nquorvix test build marker\n");  // ELF ignores trailing bytes
+    release_.Publish("5.0",
+                     {{"QuorvixUpdater", newUpdater, {}},
+                      {"run.sh", StartMarkerScript("started.log"), {}},
+                      {"data/a.txt", "a", {}}},
+                     "run.sh");
+
+    EXPECT_EQ(RunUpdater({"-u", release_.ManifestUrl()}), 0);
+    const QString log = dir_.path() + "/started.log";
+    const QString tempCopy = dir_.path() + "/TempUpdater.exe";
+    // The copy and the new updater run on after the first process has ended.
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(ConfIni()).contains("\"version\":\"5.0\""); }, 30000))
+        << ReadAll(ConfIni()).constData();
+    EXPECT_EQ(WaitForLines(log, 1, 10000), 1);
+    EXPECT_TRUE(WaitFor([&] { return !QFile::exists(tempCopy); }, 10000));
+    EXPECT_EQ(HashOf(ReadAll(updater_)), HashOf(newUpdater));
+    EXPECT_TRUE(QFileInfo(updater_).isExecutable());
+    EXPECT_EQ(ReadAll(dir_.path() + "/data/a.txt"), "a");
+    EXPECT_EQ(ReadAll(log).count('\n'), 1) << "the main program starts once";
+}
