@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "TestServer.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DIR BYTES_PER_SECOND VERSION [TITLE]\n", argv[0]);
         return 2;
     }
-    const QDir root(args[1]);
+    const QDir root(QFileInfo(args[1]).absoluteFilePath());
     const size_t rate = args[2].toULongLong();
     const QString version = args[3];
     const QString title = args.size() > 4 ? args[4] : QStringLiteral("QuorvixUpdater");
