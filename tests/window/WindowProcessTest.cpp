@@ -19,6 +19,7 @@
 #include "TestServer.h"
 #include "WaitFor.h"
 #include "shared/Crc32.h"
+#include "updater/ui/TextCatalogue.h"
 
 namespace {
 
@@ -141,21 +142,45 @@ TEST(WindowProcess, CheckOnlyReportsTheVerdictWithoutShowingTheWindow) {
     }
 }
 
-TEST(WindowProcess, CheckOnlyFailureShowsOnlyTheErrorBoxAndEndsWithZero) {
+// Failures are shown as error boxes, the run's own first and the window's last, then the process
+// ends with 0. Check-only mode and start-up errors never show the window.
+TEST(WindowProcess, FailuresShowTheirBoxesInOrderAndEndWithZero) {
     TestServer server;
     ASSERT_TRUE(server.IsRunning());
-    AppDir app(kDriver);
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("QUORVIX_DISMISS_BOXES"), QStringLiteral("1"));
-    const Finished run = RunOffscreen(app,
-                                      {QStringLiteral("--check-updates"), QStringLiteral("-u"),
-                                       QString::fromStdString(server.Url("/no-manifest.json"))},
-                                      env);
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("shown: QMessageBox")))
-        << run.errors.toStdString();
-    EXPECT_FALSE(run.errors.contains(QStringLiteral("shown: MyUIMainForm")))
-        << run.errors.toStdString();
+    const QString missing = QString::fromStdString(server.Url("/no-manifest.json"));
+    const QString caption = GetTextForLanguage(0x0409, QStringLiteral("TEXT_ERROR_CAPTION"));
+    const struct {
+        QStringList arguments;
+        const char* lastBox;
+        bool windowShown;
+    } cases[] = {
+        {{QStringLiteral("--check-updates"), QStringLiteral("-u"), missing},
+         "TEXT_ERROR_LOADCONF",
+         false},
+        {{QStringLiteral("-u"), missing}, "TEXT_ERROR_LOADCONF", true},
+        {{}, "TEXT_ERROR_PARSE_COMMANDLINE", false},
+    };
+    for (const auto& c : cases) {
+        AppDir app(kDriver);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QUORVIX_DISMISS_BOXES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        const Finished run = RunOffscreen(app, c.arguments, env);
+        const std::string log = run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << log;
+        EXPECT_EQ(run.errors.contains(QStringLiteral("shown: MyUIMainForm")), c.windowShown) << log;
+        QStringList boxes;
+        for (const QString& line : run.errors.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("box: "))) {
+                boxes.append(line.mid(5));
+            }
+        }
+        ASSERT_FALSE(boxes.isEmpty()) << log;
+        EXPECT_EQ(boxes.last(), caption + QStringLiteral(" | ") +
+                                    GetTextForLanguage(0x0409, QString::fromLatin1(c.lastBox)))
+            << log;
+    }
 }
 
 TEST(WindowProcess, ClosingTheWindowDuringADownloadEndsWithZeroAndLeavesNoPartialFile) {
