@@ -9,8 +9,9 @@
 // reports its outcome through RunEnded, emitted from the worker thread; connect it queued to
 // the window. It never touches a widget.
 //
-// Ownership: made on the window thread and never owned by the window; it deletes itself after
-// it has finished. Nobody waits for it: closing the window ends the process wherever it stands.
+// Ownership: the window makes it without a parent (the worker belongs to the process, not to
+// the window) and has it deleted once it has finished. Nobody waits for it: closing the window
+// ends the process wherever it stands.
 class UpdateWorker : public QThread {
     Q_OBJECT
 
