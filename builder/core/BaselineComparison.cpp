@@ -3,6 +3,8 @@
 #include "builder/core/Utf8Names.h"
 #include "shared/JsonReader.h"
 
+#include <QStringDecoder>
+
 #include <map>
 
 Baseline::Baseline(const std::vector<FileEntry>& entries) {
@@ -27,7 +29,11 @@ BaselineLoad ParseBaseline(const QByteArray& bytes) {
         load.error = BaselineError::Decoding;
         return load;
     }
-    const std::optional<JsonValue> document = ParseJsonText(QString::fromUtf8(text), &load.detail);
+    // QString::fromUtf8 would drop a leading byte-order mark; it must reach the parser, which
+    // refuses it as the updater does.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString decoded = decoder.decode(text);
+    const std::optional<JsonValue> document = ParseJsonText(decoded, &load.detail);
     if (!document) {
         load.error = BaselineError::Parsing;
         return load;
