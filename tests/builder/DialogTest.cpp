@@ -195,6 +195,35 @@ TEST_F(Dialog, ScanDisablesItsButtonRefusesCreateAndListsTheTree) {
     EXPECT_EQ(prompts.messages.back().text, "成功：所有文件已经全部扫描完毕");
 }
 
+TEST_F(Dialog, ReportsNamesItCannotListAndSurvivesBeingClosedMidScan) {
+    ASSERT_TRUE(release.RawFile("bin", "caf\xE9.dll", "x"));
+    ScanAndWait(release.Root());
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0].caption, "警告");
+    EXPECT_EQ(prompts.messages[0].icon, CheckerPrompts::Icon::Warning);
+    EXPECT_TRUE(prompts.messages[0].text.contains("bin/caf\\xE9.dll"))
+        << prompts.messages[0].text.toStdString();
+    EXPECT_EQ(prompts.messages[1].text, "成功：所有文件已经全部扫描完毕");
+    EXPECT_EQ(dialog->List().Rows().size(), 53u);  // every other file is listed
+
+    // Compare while the scan still runs uses the rows present (none have arrived yet).
+    Control<QLineEdit>("IDC_DIRECTORY")->setText(release.Root());
+    QTest::mouseClick(Control<QPushButton>("IDC_SCAN"), Qt::LeftButton);
+    work.File("base.json", "{}");
+    prompts.answers = {work.Path("base.json"), work.Path("early.json")};
+    SaveAndWait(&QuorvixUpdaterCheckerDlg::OnCompare);
+    EXPECT_EQ(ReadAll(work.Path("early.json")), QByteArray(R"({"files":null})"));
+
+    // Closing while a scan runs stops it; nothing reaches the destroyed dialog.
+    for (int i = 0; i < 2000; ++i) {
+        release.File(QStringLiteral("bulk/%1").arg(i), QByteArray(512, char(i)));
+    }
+    QTest::mouseClick(Control<QPushButton>("IDC_SCAN"), Qt::LeftButton);
+    QTest::qWait(20);
+    dialog.reset();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(Dialog, CreateListWritesWhatTheCommandLineWrites) {
     ScanAndWait(release.Root() + "/");
     prompts.answers = {work.Path("list")};
