@@ -37,6 +37,8 @@ TEST(CompareWithBaseline, EveryRuleInOneTable) {
         {"renamed in letter case", "Readme.TXT", "99999999", {}, true},
         {"removed since", "", "", {}, false},
         {"upper case sorts first", "Zeta", "12121212", {}, true},
+        {"beyond the BMP", QStringLiteral("\U0001F600.txt"), "13131313", {}, true},
+        {"high in the BMP", QStringLiteral("\uFF21.txt"), "14141414", {}, true},
     };
     std::vector<FileEntry> rows;
     std::vector<FileEntry> baselineEntries = {{"gone.txt", "ABABABAB"}, {"readme.txt", "99999999"}};
@@ -66,6 +68,10 @@ TEST(CompareWithBaseline, EveryRuleInOneTable) {
         EXPECT_EQ(listed, c.reported) << c.situation;
     }
     EXPECT_EQ(load.baseline.FindBaselineHash("nowhere"), NotInBaseline);
+    // By UTF-16 code unit, a surrogate pair (D83D DE00) sorts before U+FF21.
+    ASSERT_GE(differences.size(), 2u);
+    EXPECT_EQ(differences[differences.size() - 2].name, QStringLiteral("\U0001F600.txt"));
+    EXPECT_EQ(differences.back().name, QStringLiteral("\uFF21.txt"));
 }
 
 TEST(CompareWithBaseline, UnchangedDirectoryGivesNullFiles) {
