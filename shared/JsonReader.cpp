@@ -7,6 +7,37 @@
 
 namespace {
 
+// Our documents nest three levels deep. Copying and comparing nlohmann values recurses, so a
+// hostile document nested thousands of levels deep would overflow the stack later on.
+constexpr int kMaxNesting = 256;
+
+// True when the UTF-8 JSON text opens more than kMaxNesting arrays/objects at once.
+bool NestsTooDeeply(const QByteArray& utf8) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : utf8) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::optional<FileEntry> ReadEntry(const JsonValue& entry) {
     if (entry.is_null()) {
         return FileEntry{};
@@ -34,6 +65,13 @@ std::optional<JsonValue> ParseJsonText(const QString& text, QString* errorDescri
         return std::nullopt;
     }
     const QByteArray utf8 = text.toUtf8();
+    if (NestsTooDeeply(utf8)) {
+        if (errorDescription) {
+            *errorDescription =
+                QStringLiteral("document nested more than %1 levels deep").arg(kMaxNesting);
+        }
+        return std::nullopt;
+    }
     try {
         return JsonValue::parse(utf8.cbegin(), utf8.cend());
     } catch (const JsonValue::exception& error) {
@@ -94,11 +132,13 @@ std::optional<std::vector<FileEntry>> ReadFileEntries(const JsonValue& document)
     if (!document.is_object()) {
         return std::nullopt;
     }
-    const auto files = ReadMember(document, "files");
+    // Looked up in place: the list may be large, a copy would be wasted.
+    const auto found = document.find("files");
     std::vector<FileEntry> entries;
-    if (!files || files->is_null()) {
+    if (found == document.end() || found->is_null()) {
         return entries;
     }
+    const JsonValue* files = &*found;
     if (files->is_array()) {
         entries.reserve(files->size());
         for (const auto& element : *files) {

@@ -19,9 +19,11 @@
 
 using JsonValue = nlohmann::json;
 
-// Parses a document already decoded to UTF-16. A leading U+FEFF makes it unreadable. Duplicate
-// keys: the last one wins. On failure returns nullopt and, when given, fills *errorDescription
-// with the parser's text.
+// Parses a document already decoded to UTF-16. A leading U+FEFF makes it unreadable. Note that
+// QString::fromUtf8 silently drops a leading UTF-8 byte-order mark; decode with
+// QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom) to keep it.
+// Duplicate keys: the last one wins. On failure returns nullopt and, when given, fills
+// *errorDescription with the parser's text.
 std::optional<JsonValue> ParseJsonText(const QString& text, QString* errorDescription = nullptr);
 
 // Member lookup (key in UTF-8): absent -> null, member of null -> null, member of any other
