@@ -28,7 +28,9 @@ OrderedHasher::~OrderedHasher() {
 }
 
 int OrderedHasher::DefaultThreadCount() {
-    return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    // More threads than this only queue up on the disk.
+    constexpr int kMostThreads = 8;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, kMostThreads);
 }
 
 bool OrderedHasher::Cancelled() const {

@@ -36,7 +36,8 @@ public:
     void Add(const QString& path, const QString& name);
     void Finish();
 
-    // One thread per core, at least two (reading and hashing overlap even on one core).
+    // One thread per core, at least two (reading and hashing overlap even on one core), at
+    // most eight.
     static int DefaultThreadCount();
 
 private:

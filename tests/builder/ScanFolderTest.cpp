@@ -129,7 +129,10 @@ TEST(ScanFolder, NamesAndHashesOfEveryKindOfEntry) {
         {"dangling", ""},  // cannot be opened
         {"pipe", ""},      // never opened: reading it would block the scan
     };
-    EXPECT_EQ(AsMap(RunScan(tree.Root()).rows), expected);
+    const Scan scan = RunScan(tree.Root());
+    EXPECT_EQ(AsMap(scan.rows), expected);
+    // Written as raw UTF-8, never as \u escapes; '/' unescaped.
+    EXPECT_TRUE(WriteFileList(scan.rows).contains("\"name\":\"数据/文件.txt\""));
 }
 
 TEST(ScanFolder, TrailingSlashesOnTheRootKeepNamesRelative) {
