@@ -219,7 +219,8 @@ TEST_F(Dialog, ReportsNamesItCannotListAndSurvivesBeingClosedMidScan) {
         release.File(QStringLiteral("bulk/%1").arg(i), QByteArray(512, char(i)));
     }
     QTest::mouseClick(Control<QPushButton>("IDC_SCAN"), Qt::LeftButton);
-    QTest::qWait(20);
+    // Some rows have arrived, the rest are still being hashed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->List().Rows().empty(); }, 10000));
     dialog.reset();
     QCoreApplication::processEvents();
 }
