@@ -213,6 +213,9 @@ TEST(Utf8ToWide, StopsAtNulAndReplacesMalformedBytes) {
                    out));
     EXPECT_EQ(out, QString("a") + QChar(0xFFFD) + "b");
 
+    EXPECT_TRUE(Utf8ToWide("\xEF\xBB\xBF{}", out));  // a byte-order mark is kept, not dropped
+    EXPECT_EQ(out, QString(QChar(0xFEFF)) + "{}");
+
     EXPECT_TRUE(Utf8ToWide("x\xE6\x97", out));  // cut sequence at the end
     EXPECT_TRUE(out.startsWith('x'));
     EXPECT_TRUE(out.contains(QChar(0xFFFD)));

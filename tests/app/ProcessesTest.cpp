@@ -45,11 +45,27 @@ TEST(KillProcessesByName, ReachesACopyWhoseFileWasDeleted) {
     EXPECT_EQ(copy.exitStatus(), QProcess::CrashExit);
 }
 
+// Runs in a private copy of the test binary: other test processes run this same binary in
+// parallel, and they must not be the ones that get ended.
 TEST(KillProcessesByName, NeverEndsTheCallerAndIgnoresUnknownPaths) {
-    KillProcessesByName(QFileInfo("/proc/self/exe").canonicalFilePath());
-    KillProcessesByName("/nonexistent/TempUpdater.exe");
-    KillProcessesByName("");
-    SUCCEED();  // still running
+    if (qEnvironmentVariableIsSet("QUORVIX_KILL_SELF_PROBE")) {
+        KillProcessesByName(QFileInfo("/proc/self/exe").canonicalFilePath());
+        KillProcessesByName("/nonexistent/TempUpdater.exe");
+        KillProcessesByName("");
+        return;  // still running
+    }
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("probe");
+    ASSERT_TRUE(QFile::copy(QFileInfo("/proc/self/exe").canonicalFilePath(), copy));
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUORVIX_KILL_SELF_PROBE", "1");
+    probe.setProcessEnvironment(environment);
+    probe.start(copy,
+                {"--gtest_filter=KillProcessesByName.NeverEndsTheCallerAndIgnoresUnknownPaths"});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 //   ASSERT_EQ(server.Requests().size(), 1u);
 //   EXPECT_EQ(server.Requests()[0].Header("User-Agent"), "QuorvixUpdater");
 //
-// Paths not configured answer 404 with a small HTML page. Routes may be changed while the
+// Paths not configured answer 404 with a small HTML page. A body served with a text content
+// type (text/*, JSON, XML) goes out gzip-compressed to a client that asks for gzip; the default
+// type, application/octet-stream, is always sent as given. Routes may be changed while the
 // server runs; all members are thread-safe. The destructor stops the server, wakes stalled and
 // slow responses and closes every connection still open, so it returns promptly.
 //

@@ -59,47 +59,52 @@ bool LinkNoReplace(const QByteArray& temporary, const QByteArray& target) {
                        RENAME_NOREPLACE) == 0;
 }
 
+// Closes a descriptor when the copy is left, whichever way.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Removes the temporary file when the copy is left; after a successful link only its second
+// name goes.
+struct TemporaryName {
+    QByteArray name;
+    ~TemporaryName() {
+        if (!name.isEmpty()) ::unlink(name.constData());
+    }
+};
+
+// The system's text is taken right at the failing call, before cleanup can change errno.
+bool Failed(QString* errorText) {
+    if (errorText != nullptr) *errorText = GetLastErrorText();
+    return false;
+}
+
 }  // namespace
 
 bool CopyExecutableExclusive(const QString& source, const QString& target, QString* errorText) {
-    auto fail = [errorText]() {
-        if (errorText != nullptr) *errorText = GetLastErrorText();
-        return false;
-    };
-    const QByteArray sourceName = QFile::encodeName(source);
     const QByteArray targetName = QFile::encodeName(target);
-    const int from = ::open(sourceName.constData(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) return fail();
+    Descriptor from{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
     struct stat sourceStat {};
-    if (::fstat(from, &sourceStat) != 0) {
-        const bool result = fail();
-        ::close(from);
-        return result;
+    if (from.fd < 0 || ::fstat(from.fd, &sourceStat) != 0) {
+        return Failed(errorText);
     }
-    QByteArray temporary = targetName + ".XXXXXX";
-    const int to = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (to < 0) {
-        const bool result = fail();
-        ::close(from);
-        return result;
+    TemporaryName temporary{targetName + ".XXXXXX"};
+    Descriptor to{::mkostemp(temporary.name.data(), O_CLOEXEC)};
+    if (to.fd < 0) {
+        temporary.name.clear();
+        return Failed(errorText);
     }
-    bool ok = CopyContent(from, to) && ::fchmod(to, ExecutableMode(sourceStat.st_mode)) == 0 &&
-              ::fsync(to) == 0;
-    const int savedErrno = errno;
-    ::close(from);
-    if (::close(to) != 0 && ok) {
-        ok = false;
-    } else if (!ok) {
-        errno = savedErrno;
+    if (!CopyContent(from.fd, to.fd) || ::fchmod(to.fd, ExecutableMode(sourceStat.st_mode)) != 0 ||
+        ::fsync(to.fd) != 0) {
+        return Failed(errorText);
     }
-    if (ok) {
-        ok = LinkNoReplace(temporary, targetName);
+    const int fd = to.fd;
+    to.fd = -1;
+    if (::close(fd) != 0 || !LinkNoReplace(temporary.name, targetName)) {
+        return Failed(errorText);
     }
-    if (!ok) {
-        fail();
-    }
-    const int errnoAfter = errno;
-    ::unlink(temporary.constData());
-    errno = errnoAfter;
-    return ok;
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "updater/app/TextConversion.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 void AppendUtf8(QByteArray& bytes, char32_t code) {
@@ -54,7 +56,11 @@ bool Utf8ToWide(QByteArray in, QString& out) {
     if (nul >= 0) {
         in.truncate(nul);
     }
-    // Qt's decoder replaces malformed sequences with U+FFFD and never fails.
-    out = QString::fromUtf8(in);
+    // Qt's decoder replaces malformed sequences with U+FFFD and never fails. A leading
+    // byte-order mark is kept as U+FEFF: a document that starts with one is not ours to accept,
+    // and QString::fromUtf8 would silently drop it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
+    out = decoder.decode(in);
     return true;
 }

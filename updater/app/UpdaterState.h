@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-class StateRelay;
+#include "updater/app/StateRelay.h"
 
 // The updater's application-state record, one per process.
 //
