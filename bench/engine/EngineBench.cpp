@@ -20,6 +20,7 @@
 #include "shared/Crc32.h"
 #include "updater/app/Pause.h"
 #include "updater/engine/LocalHashes.h"
+#include "updater/engine/Transfers.h"
 #include "updater/engine/UpdateEngine.h"
 
 namespace {
@@ -123,6 +124,17 @@ int main(int argc, char* argv[]) {
         const double engine = TimeEngineRun(work, work + "/app-big", base + "/big-manifest.json");
         const QString label = QString("(a) 1 x %1 MiB").arg(options.bigMiB);
         Row(qPrintable(label), engine, curl, "curl -o", size, "target >= 0.9 of curl's speed");
+        // Where the engine's time goes: the transfer itself, then the hash check.
+        QElapsedTimer timer;
+        timer.start();
+        const int result = DownloadToFile(base + "/big/big.bin", work + "/curl/engine.bin", true);
+        const double download = Seconds(timer.nsecsElapsed());
+        timer.restart();
+        const bool matches = GetFileCrc32(work + "/curl/engine.bin") == hash;
+        const double check = Seconds(timer.nsecsElapsed());
+        QFile::remove(work + "/curl/engine.bin");
+        std::printf("%-34s of which DownloadToFile %.3f s (result %d), hash check %.3f s (%s)\n",
+                    "", download, result, check, matches ? "match" : "MISMATCH");
         std::printf("%-34s peak memory %ld KiB\n", "", PeakMemoryKiB());
         QDir(work + "/app-big").removeRecursively();
     }
