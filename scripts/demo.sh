@@ -72,7 +72,8 @@ echo "== Application directory after the update:"
 listing > "$scratch/after"; cat "$scratch/after"
 echo
 echo "== What changed (- before, + after):"
-diff -u "$scratch/before" "$scratch/after" | grep '^[-+] ' || echo "  nothing"
+changes=$(diff -u "$scratch/before" "$scratch/after" | grep '^[-+] ' || true)
+if [ -n "$changes" ]; then echo "$changes"; else echo "  nothing"; fi
 echo
 echo "== The application was started by the updater:"
 sed 's/^/  /' "$app/started.log" 2>/dev/null || echo "  (not started)"
