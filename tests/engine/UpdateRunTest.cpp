@@ -239,3 +239,71 @@ TEST_F(UpdateRunTest, LowerCaseHashNeverMatchesAndEmptyHashAlwaysInstalls) {
               FormatText(Text("TEXT_ERROR_DOWNLOAD"), {"lower.txt", kHashMismatchResult}));
     EXPECT_EQ(ReadAll(AppFile("any.txt")), "fresh");
 }
+
+TEST_F(UpdateRunTest, InstallFailuresKeepTheOldFiles) {
+    const QString caption = Text("TEXT_ERROR_CAPTION");
+    // The replace-file text up to and including the path (the system's error text follows).
+    auto replaceText = [](const QString& path) {
+        const QString text = FormatText(Text("TEXT_ERROR_REPLACE_FILE"), {path, ""});
+        return text.left(text.indexOf(path) + path.size());
+    };
+    struct Case {
+        const char* name;
+        const char* blocker;  // a directory at this path, or a file when it ends with '!'
+        QString caption;
+        QString textStart;
+    } cases[] = {
+        // Something that is not a file stays at the target through all seven attempts.
+        {"occupied.txt", "occupied.txt/inner", caption + " #2",
+         replaceText(AppFile("occupied.txt"))},
+        // A file where a directory has to be made.
+        {"plain/deeper/child.txt", "plain!", caption,
+         FormatText(Text("TEXT_STATE_PERMISSION_DENIED") + " #3",
+                    {AppFile("plain/deeper/child.txt")})},
+        // A file as the directory of the target: the move itself fails.
+        {"plain/child.txt", "plain!", caption, replaceText(AppFile("plain/child.txt"))},
+    };
+    for (const Case& c : cases) {
+        QString blocker = QString::fromUtf8(c.blocker);
+        if (blocker.endsWith('!')) {
+            blocker.chop(1);
+            ASSERT_TRUE(WriteFile(AppFile(blocker), "kept"));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(AppFile(blocker)));
+        }
+        release_.Publish("2", {{"before.txt", "before", {}}, {c.name, "new", {}}});
+        RunOutcome outcome = Run();
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
+        ASSERT_EQ(outcome.messages.size(), 1) << c.name;
+        EXPECT_EQ(outcome.messages[0].caption, c.caption) << c.name;
+        EXPECT_TRUE(outcome.messages[0].text.startsWith(c.textStart))
+            << outcome.messages[0].text.toStdString();
+        EXPECT_EQ(ReadAll(AppFile("before.txt")), "before");
+        EXPECT_EQ(InstalledVersion(), "");
+    }
+    EXPECT_TRUE(QFileInfo(AppFile("occupied.txt/inner")).isDir());
+    EXPECT_EQ(ReadAll(AppFile("plain")), "kept");
+}
+
+TEST_F(UpdateRunTest, CacheOnAnotherFileSystemStillReplacesInOneStep) {
+    QTemporaryDir shm("/dev/shm/quorvix-engine-XXXXXX");
+    ASSERT_TRUE(shm.isValid());
+    module_ = shm.path() + "/";
+    ASSERT_TRUE(QDir().mkpath(module_ + "QuorvixUpdaterCache"));
+    ASSERT_TRUE(WriteFile(AppFile("tool"), "#!/bin/sh\nold\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(AppFile("tool")).constData(), 0750), 0);
+    release_.Publish("2", {{"tool", "#!/bin/sh\nnew\n", {}}, {"fresh.sh", "#!/bin/sh\n", {}}});
+
+    RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.messages.isEmpty());
+    EXPECT_EQ(ReadAll(AppFile("tool")), "#!/bin/sh\nnew\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(AppFile("tool")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+    EXPECT_TRUE(QFileInfo(AppFile("fresh.sh")).isExecutable()) << "a script gets execute bits";
+    EXPECT_EQ(QDir(app_).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "no staged copy is left beside the targets";
+    EXPECT_EQ(QDir(module_ + "QuorvixUpdaterCache").entryList(QDir::Files),
+              QStringList{"conf.ini"});
+}

@@ -11,6 +11,7 @@
 #include "updater/app/UpdaterState.h"
 #include "updater/engine/DownloadPlan.h"
 #include "updater/engine/FileReplace.h"
+#include "updater/engine/GrowingFileHash.h"
 #include "updater/engine/Transfers.h"
 #include "updater/engine/UpdateEngine.h"
 #include "updater/ui/TextCatalogue.h"
@@ -35,6 +36,25 @@ QString MainProgramPath(const QString& mainProgram) {
     return QDir::cleanPath(QDir(GetCurrentDir()).absoluteFilePath(mainProgram));
 }
 
+// DownloadToFile, with the hash text of the received file when the item expects one. The hash
+// is taken while the file is written, so large files are not read a second time.
+int Download(const DownloadItem& item, QString& hash) {
+    hash.clear();
+    if (item.expectedHash.isEmpty()) {
+        return DownloadToFile(item.url, item.tempPath, true);
+    }
+    if (!QFile::remove(item.tempPath) && QFile::exists(item.tempPath)) {
+        // A leftover that cannot be removed would be read before it is overwritten.
+        const int result = DownloadToFile(item.url, item.tempPath, true);
+        hash = GetFileCrc32(item.tempPath);
+        return result;
+    }
+    GrowingFileHash follower(item.tempPath);
+    const int result = DownloadToFile(item.url, item.tempPath, true);
+    hash = follower.Finish();
+    return result;
+}
+
 }  // namespace
 
 void UpdateEngine::DownloadAll(RunOutcome& outcome) {
@@ -50,12 +70,12 @@ void UpdateEngine::DownloadAll(RunOutcome& outcome) {
     const int total = static_cast<int>(downloads.size());
     int installed = 0;
     for (const DownloadItem& item : downloads) {
-        int result = DownloadToFile(item.url, item.tempPath, true);
+        QString downloadedHash;
+        int result = Download(item, downloadedHash);
         if (result == kStalledResult) {
-            result = DownloadToFile(item.url, item.tempPath, true);
+            result = Download(item, downloadedHash);
         }
-        if (result == 0 && !item.expectedHash.isEmpty() &&
-            GetFileCrc32(item.tempPath) != item.expectedHash) {
+        if (result == 0 && !item.expectedHash.isEmpty() && downloadedHash != item.expectedHash) {
             result = kHashMismatchResult;
         }
         if (result != 0) {

@@ -54,17 +54,6 @@ bool SameFileSystem(const QByteArray& file, const QString& destination) {
            fileInfo.st_dev == directoryInfo.st_dev;
 }
 
-// Flushes the file's data, so the rename never exposes a file whose content is not on disk.
-bool SyncFile(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 ReplaceResult Failure(ReplaceResult::Kind kind) {
     ReplaceResult result;
     result.kind = kind;
@@ -91,7 +80,7 @@ ReplaceResult ReplaceFile(const QString& newFile, const QString& destination, bo
         sourcePath = QFile::encodeName(staged);
     }
     const mode_t mode = InstalledMode(sourcePath, destinationPath, executable);
-    if (::chmod(sourcePath.constData(), mode) != 0 || !SyncFile(sourcePath)) {
+    if (::chmod(sourcePath.constData(), mode) != 0) {
         ReplaceResult result = Failure(ReplaceResult::MoveFailed);
         if (!staged.isEmpty()) {
             QFile::remove(staged);
