@@ -5,6 +5,7 @@
 #
 #   scripts/screenshot-updater.sh [output.png]
 #
+# CAPTURE_AFTER (seconds, default 7.2) moves the moment of the picture on a slow machine.
 # Needs a build (BUILD_DIR, default build/) with the targets QuorvixUpdater and
 # window_sample_server, and xvfb-run, ImageMagick's import, fonts-noto-cjk.
 set -euo pipefail
@@ -18,9 +19,7 @@ cmake --build "$build" -j2 --target QuorvixUpdater window_sample_server >/dev/nu
 
 work=$(mktemp -d)
 server_pid=""
-updater_pid=""
 cleanup() {
-    [ -n "$updater_pid" ] && kill "$updater_pid" 2>/dev/null || true
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -48,7 +47,7 @@ address=$(head -n 1 "$work/address")
 cat >"$work/capture.sh" <<'EOF_CAPTURE'
 set -eu
 cd "$1/app"
-LANGUAGE=en LC_ALL=C.UTF-8 LANG=C.UTF-8 ./QuorvixUpdater -u "$2" &
+LANGUAGE=en LC_ALL=C.UTF-8 LANG=C.UTF-8 ./QuorvixUpdater -u "$2" 2>"$1/updater.log" &
 pid=$!
 # Two files done and the third part-way.
 sleep "$3"
