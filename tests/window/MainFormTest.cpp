@@ -218,23 +218,38 @@ TEST_F(MainFormTest, PostsAfterTheWindowIsGoneDoNothing) {
     EXPECT_EQ(Text("StateLabel"), QString());  // nothing from before this window
 }
 
+TEST_F(MainFormTest, CaptionBarDragsTheWindow) {
+    form->show();
+    form->move(100, 100);
+    QWidget* caption = Control<QWidget>("CaptionBar");
+    const QPoint from(120, 15);
+    QTest::mousePress(caption, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(caption, from + QPoint(40, 25));
+    QTest::mouseRelease(caption, Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 25));
+    EXPECT_EQ(form->pos(), QPoint(140, 125));
+}
+
 // The worker runs the real engine against a manifest over HTTP: its title reaches both title
 // places, its help address is the one the help label opens, and a file: address is refused.
 TEST_F(MainFormTest, ManifestTitleAndHelpReachTheWindow) {
+    const QString documentation = CurrentHelpUrl();  // nothing has replaced it yet
+    ASSERT_TRUE(documentation.contains(QStringLiteral("/QuorvixUpdater/README")));
     const struct {
-        const char* help;
+        const char* help;  // nullptr: the manifest has none
         bool opened;
     } cases[] = {
+        {nullptr, true},
         {"http://127.0.0.1:9/help/quorvix", true},
         {"file:///etc/passwd", false},
     };
     for (const auto& c : cases) {
+        const std::string help = c.help ? std::string(R"(,"help":")") + c.help + "\"" : "";
         TestServer server;
         ASSERT_TRUE(server.IsRunning());
-        const std::string manifest =
-            std::string(R"({"latest":{"version":"9.9.9","url":")") + server.Url("/missing.json") +
-            R"(","mirror":")" + server.Url("/files") +
-            R"("},"main":"App","title":"Quorvix Demo 2.0","help":")" + c.help + R"("})";
+        const std::string manifest = std::string(R"({"latest":{"version":"9.9.9","url":")") +
+                                     server.Url("/missing.json") + R"(","mirror":")" +
+                                     server.Url("/files") +
+                                     R"("},"main":"App","title":"Quorvix Demo 2.0")" + help + "}";
         server.Serve("/manifest.json", manifest, 200, "application/json");
 
         form->show();
@@ -254,7 +269,8 @@ TEST_F(MainFormTest, ManifestTitleAndHelpReachTheWindow) {
         QTest::mouseClick(Control<QLabel>("HelperLabel"), Qt::LeftButton);
         if (c.opened) {
             ASSERT_EQ(recorder.opened.size(), 1);
-            EXPECT_EQ(recorder.opened[0], QUrl(QString::fromLatin1(c.help)));
+            EXPECT_EQ(recorder.opened[0],
+                      QUrl(c.help ? QString::fromLatin1(c.help) : documentation));
         } else {
             EXPECT_TRUE(recorder.opened.isEmpty())
                 << recorder.opened.value(0).toString().toStdString();
