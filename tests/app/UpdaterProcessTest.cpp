@@ -29,7 +29,9 @@ struct Finished {
 
 QProcessEnvironment Environment(const QString& lang) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) environment.remove(name);
+    // No display: errors go to the terminal and nothing waits for a click.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
     environment.insert("LANG", lang);
     return environment;
 }
@@ -122,7 +124,8 @@ TEST(UpdaterProcess, CacheDirectoryIsMadeBesideTheExecutable) {
         const Finished finished =
             RunProcess(updater, {"--console", "-u", kDeadAddress}, elsewhere.path());
         EXPECT_EQ(finished.exitCode, 0);
-        EXPECT_EQ(finished.standardError, QString());
+        // Start-up went on to the update run, which the dead server stops.
+        EXPECT_TRUE(finished.standardError.contains(Text(kEnglish, "TEXT_ERROR_LOADCONF")));
         EXPECT_TRUE(QFileInfo(install.filePath("QuorvixUpdaterCache")).isDir());
         EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("QuorvixUpdaterCache")));
         EXPECT_TRUE(QFileInfo::exists(updater));
@@ -137,9 +140,10 @@ TEST(UpdaterProcess, ExistingFileNamedLikeTheCacheCountsAsPresent) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("keep");
     file.close();
-    const Finished finished = RunProcess(updater, {"-u", kDeadAddress}, install.path());
+    const Finished finished =
+        RunProcess(updater, {"--console", "-u", kDeadAddress}, install.path());
     EXPECT_EQ(finished.exitCode, 0);
-    EXPECT_EQ(finished.standardError, QString());
+    EXPECT_TRUE(finished.standardError.contains(Text(kEnglish, "TEXT_ERROR_LOADCONF")));
     EXPECT_EQ(ReadAll(install.filePath("QuorvixUpdaterCache")), QByteArray("keep"));
 }
 
