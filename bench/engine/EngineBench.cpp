@@ -167,6 +167,18 @@ int main(int argc, char* argv[]) {
             TimeEngineRun(work, work + "/app-small", base + "/small-manifest.json");
         const QString label = QString("(b) %1 x 4-64 KiB").arg(options.smallCount);
         Row(qPrintable(label), engine, curl, "curl -K", bytes, "target <= 1.5x curl's time");
+        // The transfers alone, one after the other into one directory.
+        QDir().mkpath(work + "/transfers-small");
+        QElapsedTimer timer;
+        timer.start();
+        int failures = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            failures += DownloadToFile(base + "/small/" + entries[i].name,
+                                       work + QString("/transfers-small/%1").arg(i), true) != 0;
+        }
+        std::printf("%-34s of which DownloadToFile alone %.3f s (%d failed)\n", "",
+                    Seconds(timer.nsecsElapsed()), failures);
+        QDir(work + "/transfers-small").removeRecursively();
         std::printf("%-34s peak memory %ld KiB\n", "", PeakMemoryKiB());
         QDir(work + "/app-small").removeRecursively();
     }
