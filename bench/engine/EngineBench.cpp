@@ -6,7 +6,8 @@
 // to zero for the measurement and listed separately.
 //
 //   engine_bench [--work DIR] [--big-mib 512] [--small-count 2000] [--check-count 20000]
-//                [--check-mib 1500] [--keep]
+//                [--check-mib 1500] [--repeat 3] [--keep]
+// Each figure of (a) and (b) is the best of --repeat runs.
 #include <curl/curl.h>
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ struct Options {
     int smallCount = 2000;
     int checkCount = 20000;
     int checkMiB = 1500;
+    int repeat = 3;
     bool keep = false;
 };
 
@@ -64,6 +66,19 @@ void Row(const char* scenario, double engine, double reference, const char* refe
     std::printf("%-34s %8.3f s %9.1f MiB/s | %-14s %8.3f s %9.1f MiB/s | ratio %5.2f  %s\n",
                 scenario, engine, mib / engine, referenceName, reference, mib / reference,
                 engine / reference, target);
+}
+
+// The best of `repeat` runs: the shared machine adds noise, never speed.
+template <typename Run>
+double Best(int repeat, Run run) {
+    double best = -1.0;
+    for (int i = 0; i < repeat; ++i) {
+        const double seconds = run();
+        if (seconds >= 0 && (best < 0 || seconds < best)) {
+            best = seconds;
+        }
+    }
+    return best;
 }
 
 QString Quoted(const QString& text) {
@@ -118,10 +133,16 @@ int main(int argc, char* argv[]) {
         WriteRelease(site, base, "big", {{"big.bin", hash}});
         TimeShell("cat " + Quoted(site + "/big/big.bin") + " > /dev/null");
         QDir().mkpath(work + "/curl");
-        const double curl = TimeShell("curl -s -o " + Quoted(work + "/curl/big.bin") + " " +
-                                      Quoted(base + "/big/big.bin"));
-        QFile::remove(work + "/curl/big.bin");
-        const double engine = TimeEngineRun(work, work + "/app-big", base + "/big-manifest.json");
+        const double curl = Best(options.repeat, [&] {
+            const double seconds = TimeShell("curl -s -o " + Quoted(work + "/curl/big.bin") + " " +
+                                             Quoted(base + "/big/big.bin"));
+            QFile::remove(work + "/curl/big.bin");
+            return seconds;
+        });
+        const double engine = Best(options.repeat, [&] {
+            QDir(work + "/app-big").removeRecursively();
+            return TimeEngineRun(work, work + "/app-big", base + "/big-manifest.json");
+        });
         const QString label = QString("(a) 1 x %1 MiB").arg(options.bigMiB);
         Row(qPrintable(label), engine, curl, "curl -o", size, "target >= 0.9 of curl's speed");
         // Where the engine's time goes: the transfer itself, then the hash check.
@@ -160,13 +181,30 @@ int main(int argc, char* argv[]) {
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(config.toUtf8());
         file.close();
-        const double curl =
-            TimeShell("curl -s --create-dirs -K " + Quoted(work + "/curl-small.cfg"));
-        QDir(work + "/curl-small").removeRecursively();
-        const double engine =
-            TimeEngineRun(work, work + "/app-small", base + "/small-manifest.json");
+        const double curl = Best(options.repeat, [&] {
+            const double seconds =
+                TimeShell("curl -s --create-dirs -K " + Quoted(work + "/curl-small.cfg"));
+            QDir(work + "/curl-small").removeRecursively();
+            return seconds;
+        });
+        const double engine = Best(options.repeat, [&] {
+            QDir(work + "/app-small").removeRecursively();
+            return TimeEngineRun(work, work + "/app-small", base + "/small-manifest.json");
+        });
         const QString label = QString("(b) %1 x 4-64 KiB").arg(options.smallCount);
         Row(qPrintable(label), engine, curl, "curl -K", bytes, "target <= 1.5x curl's time");
+        // The transfers alone, one after the other into one directory.
+        QDir().mkpath(work + "/transfers-small");
+        QElapsedTimer timer;
+        timer.start();
+        int failures = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            failures += DownloadToFile(base + "/small/" + entries[i].name,
+                                       work + QString("/transfers-small/%1").arg(i), true) != 0;
+        }
+        std::printf("%-34s of which DownloadToFile alone %.3f s (%d failed)\n", "",
+                    Seconds(timer.nsecsElapsed()), failures);
+        QDir(work + "/transfers-small").removeRecursively();
         std::printf("%-34s peak memory %ld KiB\n", "", PeakMemoryKiB());
         QDir(work + "/app-small").removeRecursively();
     }

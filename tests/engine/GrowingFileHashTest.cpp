@@ -14,10 +14,11 @@ TEST(GrowingFileHash, FollowsAWriterToTheEnd) {
     struct Case {
         int pieces;  // -1: the file never appears
         int pieceSize;
-    } cases[] = {{-1, 0}, {0, 0}, {1, 10}, {40, 300000}};
+    } cases[] = {{-1, 0}, {0, 0}, {1, 10}, {40, 300000}, {3, 5}};
+    GrowingFileHash hash;  // one follower for file after file
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString("f%1").arg(c.pieces));
-        GrowingFileHash hash(path);
+        hash.Begin(path);
         if (c.pieces >= 0) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

@@ -2,6 +2,7 @@
 // the version and start the application (or hand over to the updater's temporary copy).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "shared/Crc32.h"
 #include "updater/app/ModulePaths.h"
@@ -38,7 +39,7 @@ QString MainProgramPath(const QString& mainProgram) {
 
 // DownloadToFile, with the hash text of the received file when the item expects one. The hash
 // is taken while the file is written, so large files are not read a second time.
-int Download(const DownloadItem& item, QString& hash) {
+int Download(const DownloadItem& item, GrowingFileHash& hasher, QString& hash) {
     hash.clear();
     if (item.expectedHash.isEmpty()) {
         return DownloadToFile(item.url, item.tempPath, true);
@@ -49,9 +50,9 @@ int Download(const DownloadItem& item, QString& hash) {
         hash = GetFileCrc32(item.tempPath);
         return result;
     }
-    GrowingFileHash follower(item.tempPath);
+    hasher.Begin(item.tempPath);
     const int result = DownloadToFile(item.url, item.tempPath, true);
-    hash = follower.Finish();
+    hash = hasher.Finish();
     return result;
 }
 
@@ -69,11 +70,12 @@ void UpdateEngine::DownloadAll(RunOutcome& outcome) {
     const QString mainPath = MainProgramPath(mainProgram);
     const int total = static_cast<int>(downloads.size());
     int installed = 0;
+    GrowingFileHash hasher;
     for (const DownloadItem& item : downloads) {
         QString downloadedHash;
-        int result = Download(item, downloadedHash);
+        int result = Download(item, hasher, downloadedHash);
         if (result == kStalledResult) {
-            result = Download(item, downloadedHash);
+            result = Download(item, hasher, downloadedHash);
         }
         if (result == 0 && !item.expectedHash.isEmpty() && downloadedHash != item.expectedHash) {
             result = kHashMismatchResult;
@@ -97,7 +99,9 @@ void UpdateEngine::DownloadAll(RunOutcome& outcome) {
             executable = true;
             QFile::remove(destination);
         }
-        if (!CreatePathDirectories(destination)) {
+        // Most targets' directories exist: one test instead of one per level of the path.
+        const bool directoryExists = QFileInfo(QFileInfo(destination).absolutePath()).isDir();
+        if (!directoryExists && !CreatePathDirectories(destination)) {
             state.phase.exchange(1);
             outcome.exitCode = 1;
             outcome.messages.append(EngineError(FormatText(

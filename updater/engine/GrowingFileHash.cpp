@@ -9,47 +9,79 @@
 
 namespace {
 constexpr qint64 kBlockSize = 1 << 20;
-// How long the follower waits for more data before looking again; the writer's end wakes it.
+// How long the follower waits for more data before looking again; Finish wakes it at once.
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 }  // namespace
 
-GrowingFileHash::GrowingFileHash(QString path) : path_(std::move(path)) {
-    thread_ = std::thread([this] { Follow(); });
+GrowingFileHash::GrowingFileHash() {
+    thread_ = std::thread([this] { Run(); });
 }
 
 GrowingFileHash::~GrowingFileHash() {
-    if (thread_.joinable()) {
-        Finish();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (state_ == State::Following) {
+        state_ = State::Draining;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return state_ == State::Done; });
     }
+    state_ = State::Quit;
+    lock.unlock();
+    changed_.notify_all();
+    thread_.join();
+}
+
+void GrowingFileHash::Begin(const QString& path) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        path_ = path;
+        state_ = State::Following;
+    }
+    changed_.notify_all();
 }
 
 QString GrowingFileHash::Finish() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        writerDone_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    state_ = State::Draining;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return state_ == State::Done; });
+    state_ = State::Idle;
     return result_;
 }
 
-void GrowingFileHash::Follow() {
-    QFile file(path_);
+void GrowingFileHash::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] {
+            return state_ == State::Following || state_ == State::Draining || state_ == State::Quit;
+        });
+        if (state_ == State::Quit) {
+            return;
+        }
+        const QString path = path_;
+        lock.unlock();
+        const QString result = Follow(path);
+        lock.lock();
+        result_ = result;
+        state_ = State::Done;
+        changed_.notify_all();
+    }
+}
+
+QString GrowingFileHash::Follow(const QString& path) {
+    QFile file(path);
     std::vector<char> block(kBlockSize);
     uint32_t crc = 0;
     bool opened = false;
     for (;;) {
-        bool done = false;
+        bool draining = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            done = writerDone_;  // read before reading the file, so nothing written is missed
+            draining = state_ == State::Draining;  // before reading, so nothing written is missed
         }
         if (!opened) {
             // Only a regular file, as GetFileCrc32 reads it.
             opened =
-                QFileInfo(path_).isFile() && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+                QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         }
         if (opened) {
             qint64 got = 0;
@@ -57,11 +89,10 @@ void GrowingFileHash::Follow() {
                 crc = FastCrc32(crc, block.data(), static_cast<size_t>(got));
             }
         }
-        if (done) {
-            result_ = opened ? FormatHashText(crc) : QString();
-            return;
+        if (draining) {
+            return opened ? FormatHashText(crc) : QString();
         }
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait_for(lock, kPollInterval, [this] { return writerDone_; });
+        changed_.wait_for(lock, kPollInterval, [this] { return state_ == State::Draining; });
     }
 }

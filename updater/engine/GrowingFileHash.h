@@ -1,13 +1,15 @@
 #pragma once
 // The hash text of a file that another routine is writing front to back, computed while it is
-// written, so a download's check costs no extra pass over the file once the transfer ends.
+// written, so a download's check costs no extra pass over the file once the transfer ends. One
+// follower thread serves file after file.
 //
+//   GrowingFileHash hasher;            // starts the follower thread
 //   QFile::remove(path);               // the file that appears must be the new one
-//   GrowingFileHash hash(path);        // starts following on its own thread
+//   hasher.Begin(path);
 //   int result = DownloadToFile(url, path, true);
-//   QString text = hash.Finish();      // same as GetFileCrc32(path) after the download
+//   QString text = hasher.Finish();    // same as GetFileCrc32(path) after the download
 //
-// Not copyable; Finish() is called once, on the thread that created the object.
+// Begin and Finish alternate, on the thread that owns the object. Not copyable.
 
 #include <QString>
 #include <condition_variable>
@@ -16,22 +18,26 @@
 
 class GrowingFileHash {
 public:
-    explicit GrowingFileHash(QString path);
+    GrowingFileHash();
     ~GrowingFileHash();
     GrowingFileHash(const GrowingFileHash&) = delete;
     GrowingFileHash& operator=(const GrowingFileHash&) = delete;
 
+    // Starts following `path`, which may not exist yet.
+    void Begin(const QString& path);
     // The writer has closed the file: reads what is left and returns the hash text, or "" when
     // the file could not be opened (as GetFileCrc32 gives for such a file).
     QString Finish();
 
 private:
-    void Follow();
+    enum class State { Idle, Following, Draining, Done, Quit };
+    void Run();
+    QString Follow(const QString& path);
 
-    const QString path_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool writerDone_ = false;
+    std::condition_variable changed_;
+    State state_ = State::Idle;
+    QString path_;
     QString result_;
     std::thread thread_;
 };

@@ -54,6 +54,10 @@ void TerminalView::RefreshProgress() {
     const int total = state.totalFiles.load();
     const QByteArray line = ProgressText(percent, state.downloadSpeed.load(), done, total).toUtf8();
     if (redrawInPlace_) {
+        if (progressShown_ && line == lastLine_) {
+            return;
+        }
+        lastLine_ = line;
         std::fprintf(stderr, "\r%s\x1b[K", line.constData());
         progressShown_ = true;
     } else {

@@ -28,6 +28,7 @@ private:
 
     const bool redrawInPlace_;
     bool progressShown_ = false;  // a redrawn progress line stands on the terminal
+    QByteArray lastLine_;         // what the redrawn line shows now
     int lastDone_ = -1;
     int lastTenth_ = -1;
     int done_ = 0;
