@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <csignal>
 #include <cstring>
 
 #include "updater/app/RunUpdater.h"
@@ -28,6 +29,9 @@ bool UseWindow(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A host that has gone away (a closed pipe or terminal) must not kill an update halfway,
+    // nor the temporary copy and the new updater, which inherit the same output.
+    std::signal(SIGPIPE, SIG_IGN);
     if (UseWindow(argc, argv)) {
         QApplication application(argc, argv);
         WindowFrontEnd frontEnd;

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
-
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -24,9 +22,6 @@ void ConsoleFrontEnd::ShowError(const UserMessage& message) {
 }
 
 int ConsoleFrontEnd::Run() {
-    // A host that has gone away (a closed pipe or terminal) must not kill the update halfway;
-    // the copies of the updater started later inherit the same output.
-    std::signal(SIGPIPE, SIG_IGN);
     const RunOutcome prepared = PrepareUpdate();
     PrintMessages(prepared.messages);
     if (prepared.endsProcess) {
