@@ -19,7 +19,7 @@
 #include "updater/ui/TextCatalogue.h"
 #include "updater/ui/TextFormat.h"
 #include "updater/ui/window/MyUIMainForm.h"
-#include "updater/ui/window/ProgressText.h"
+#include "updater/ui/ProgressText.h"
 #include "updater/ui/window/UpdateWorker.h"
 
 namespace {

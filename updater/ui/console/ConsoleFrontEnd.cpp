@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "updater/app/ProcessEnd.h"
 #include "updater/app/StateRelay.h"
 #include "updater/app/TerminalMessages.h"
 #include "updater/app/UpdaterState.h"
@@ -25,13 +26,13 @@ int ConsoleFrontEnd::Run() {
     const RunOutcome prepared = PrepareUpdate();
     PrintMessages(prepared.messages);
     if (prepared.endsProcess) {
-        EndProcess(prepared.exitCode);
+        EndProcessNow(prepared.exitCode);
     }
     UpdaterState& state = UpdaterState::Instance();
     if (state.checkOnly) {
         const RunOutcome checked = RunCheckOnly(state.updateUrl);
         PrintMessages(checked.messages);
-        EndProcess(checked.exitCode);
+        EndProcessNow(checked.exitCode);
     }
 
     std::unique_ptr<QCoreApplication> ownApplication;

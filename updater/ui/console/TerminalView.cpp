@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "updater/app/ProcessEnd.h"
 #include "updater/app/TerminalMessages.h"
 #include "updater/app/UpdaterState.h"
 #include "updater/ui/TextCatalogue.h"
 #include "updater/ui/TextFormat.h"
-#include "updater/ui/console/ProgressText.h"
+#include "updater/ui/console/TerminalProgressLine.h"
 
 TerminalView::TerminalView(bool redrawInPlace, QObject* parent)
     : QObject(parent), redrawInPlace_(redrawInPlace) {}
@@ -52,7 +53,8 @@ void TerminalView::RefreshProgress() {
     const double percent = state.filePercent.load();
     const int done = state.doneFiles.load();
     const int total = state.totalFiles.load();
-    const QByteArray line = ProgressText(percent, state.downloadSpeed.load(), done, total).toUtf8();
+    const QByteArray line =
+        TerminalProgressLine(percent, state.downloadSpeed.load(), done, total).toUtf8();
     if (redrawInPlace_) {
         if (progressShown_ && line == lastLine_) {
             return;
@@ -77,18 +79,11 @@ void TerminalView::Finish(const RunOutcome& outcome) {
     RefreshProgress();
     EndProgressLine();
     PrintMessages(outcome.messages);
-    EndProcess(outcome.exitCode);
+    EndProcessNow(outcome.exitCode);
 }
 
 void PrintMessages(const QList<UserMessage>& messages) {
     for (const UserMessage& message : messages) {
         PrintErrorToStderr(message);
     }
-}
-
-void EndProcess(int exitCode) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // The worker is not waited for: the run has ended, whatever the thread still holds.
-    std::_Exit(exitCode);
 }

@@ -37,5 +37,3 @@ private:
 
 // Prints messages on standard error (caption line, text line), in order.
 void PrintMessages(const QList<UserMessage>& messages);
-// Flushes standard output and error, then ends the process with `exitCode` at once.
-[[noreturn]] void EndProcess(int exitCode);

@@ -17,8 +17,8 @@
 #include "updater/ui/TextCatalogue.h"
 #include "updater/ui/TextFormat.h"
 #include "updater/ui/window/HelpLink.h"
-#include "updater/ui/window/ProcessEnd.h"
-#include "updater/ui/window/ProgressText.h"
+#include "updater/app/ProcessEnd.h"
+#include "updater/ui/ProgressText.h"
 #include "updater/ui/window/UpdateWorker.h"
 #include "updater/ui/window/WindowTheme.h"
 

@@ -6,7 +6,7 @@
 
 #include "shared/Crc32.h"
 #include "updater/ui/window/MyUIMainForm.h"
-#include "updater/ui/window/ProcessEnd.h"
+#include "updater/app/ProcessEnd.h"
 #include "updater/ui/window/UpdateWorker.h"
 #include "updater/ui/window/WindowTheme.h"
 

@@ -1,4 +1,4 @@
-#include "updater/ui/window/ProgressText.h"
+#include "updater/ui/ProgressText.h"
 
 QString FormatSpeedText(double bytesPerSecond) {
     const double s = bytesPerSecond;

@@ -1,4 +1,4 @@
-#include "updater/ui/window/ProcessEnd.h"
+#include "updater/app/ProcessEnd.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,16 @@
+#include "updater/ui/console/TerminalProgressLine.h"
+
+#include <cmath>
+
+#include "updater/ui/ProgressText.h"
+#include "updater/ui/TextCatalogue.h"
+#include "updater/ui/TextFormat.h"
+
+QString TerminalProgressLine(double filePercent, double bytesPerSecond, int done, int total) {
+    const double percent = std::isfinite(filePercent) ? filePercent : 0.0;
+    const double speed = std::isfinite(bytesPerSecond) ? bytesPerSecond : 0.0;
+    return FormatProgressLine(GetText(QStringLiteral("TEXT_STATE_DOWNLOADED")), percent,
+                              FormatSpeedText(speed)) +
+           QStringLiteral("  ") +
+           FormatText(GetText(QStringLiteral("TEXT_TOTAL_FILES")), {done, total});
+}
