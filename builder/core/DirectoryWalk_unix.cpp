@@ -84,7 +84,13 @@ private:
             struct stat info;
             const unsigned char type = entry->d_type;
             const bool mayBeDirectory = type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
-            if (mayBeDirectory && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            const bool examined = mayBeDirectory && ::stat(path.constData(), &info) == 0;
+            if (type == DT_DIR && !examined) {
+                // A directory we may not search: listing it as a file would hide what it holds.
+                Report(ScanProblem::Kind::UnreadableDirectory, name);
+                continue;
+            }
+            if (examined && S_ISDIR(info.st_mode)) {
                 if (IsAncestor(info)) {
                     Report(ScanProblem::Kind::DirectoryLinkCycle, name);
                     continue;

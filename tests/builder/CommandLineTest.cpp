@@ -203,4 +203,30 @@ TEST_F(CommandLine, UnreadableFilesAreListedWithAnEmptyHashAndAWarning) {
     EXPECT_TRUE(locked.out.contains(R"({"hash":"352441C2","name":"a.txt"})"));
 }
 
+TEST_F(CommandLine, ADirectoryThatCannotBeSearchedIsNotListedAsAFile) {
+    // Readable but not searchable: its entries can be named, not examined or entered.
+    if (::geteuid() != 0 || !QFile::exists("/usr/bin/setpriv")) {
+        GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    }
+    release.File("vault/f", "b");
+    release.File("vault/sub/inner", "c");
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(release.Root(), everyone);
+    QFile::setPermissions(release.Path("vault"), everyone & ~QFileDevice::ExeOther);
+    const Outcome outcome =
+        RunChecker({"scan", release.Root(), "-o", "-"}, QString(),
+                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    QFile::setPermissions(release.Path("vault"), everyone);
+    if (outcome.exitCode != 1 && outcome.out.isEmpty()) {
+        GTEST_SKIP() << "the checker cannot run as an unprivileged user here: "
+                     << outcome.err.toStdString();
+    }
+    // vault/sub/inner would be missing from the list: no list, and the reason.
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.out.toStdString();
+    EXPECT_TRUE(outcome.out.isEmpty()) << outcome.out.toStdString();
+    EXPECT_TRUE(outcome.err.contains("cannot open the directory vault/sub"))
+        << outcome.err.toStdString();
+}
+
 }  // namespace
