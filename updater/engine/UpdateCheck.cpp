@@ -153,9 +153,16 @@ bool UpdateEngine::BuildPlan() {
     // '\' separates here as '/' does, so the file to compare is the one the entry replaces.
     const QStringList localHashes = HashLocalFiles(localPaths);
     const QString cacheDir = CacheDir();
+    // An updater just put in place by its copy is the one published: with no hash to tell, it
+    // would otherwise hand over to a new copy of itself on every run, endlessly.
+    const bool startedByCopy = !UpdaterState::Instance().replaceTarget.isEmpty();
+    const QString ownPath = OwnPath();
     for (size_t i = 0; i < entries->size(); ++i) {
         const FileEntry& entry = (*entries)[i];
         if (localHashes[i] == entry.hash) {
+            continue;
+        }
+        if (startedByCopy && entry.hash.isEmpty() && localPaths[i] == ownPath) {
             continue;
         }
         downloads.append(DownloadItem{entry.name, DownloadAddress(mirrorUrl, entry.name),
