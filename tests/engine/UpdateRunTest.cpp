@@ -119,6 +119,10 @@ TEST_F(UpdateRunTest, FilesArriveThroughRedirectAndGzipWithAwkwardNames) {
     server_.Redirect("/files/moved.txt", "/elsewhere/moved.txt", 302);
     server_.Serve("/elsewhere/moved.txt", "moved");
     server_.ServeGzip("/files/packed.txt", std::string(5000, 'z'));
+    // A '\' separates only in the list's names, not in the application directory's own name.
+    app_ = root_.path() + "/my\\app";
+    ASSERT_TRUE(QDir().mkpath(app_));
+    ASSERT_TRUE(QDir::setCurrent(app_));
 
     RunOutcome outcome = Run();
     EXPECT_EQ(outcome.exitCode, 0);

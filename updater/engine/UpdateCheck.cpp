@@ -1,4 +1,5 @@
 // RunUpdate and FetchFileList: read the manifest and the file list, decide, and plan.
+#include <QDir>
 #include <QFileInfo>
 
 #include "shared/Crc32.h"
@@ -140,10 +141,10 @@ bool UpdateEngine::BuildPlan() {
     QStringList localPaths;
     for (const FileEntry& entry : *entries) {
         const QString joined = JoinedPath(currentDir, entry.name);
-        const QString local = LocalPath(joined);
+        const QString local = LocalPath(currentDir, entry.name);
         // Every name must stay inside the application directory; the directory itself names
         // no file and is acceptable only as an entry that asks for nothing (empty hash).
-        const bool isDirectoryItself = local == LocalPath(currentDir);
+        const bool isDirectoryItself = local == QDir::cleanPath(currentDir);
         if (!IsInsideDirectory(local, currentDir) && !(isDirectoryItself && entry.hash.isEmpty())) {
             return false;
         }
