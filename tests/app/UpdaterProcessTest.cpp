@@ -37,9 +37,10 @@ QProcessEnvironment Environment(const QString& lang) {
 }
 
 Finished RunProcess(const QString& program, const QStringList& arguments, const QString& workingDir,
-                    const QString& lang = "en_US.UTF-8") {
+                    const QString& lang = "en_US.UTF-8",
+                    const QProcessEnvironment& environment = QProcessEnvironment()) {
     QProcess process;
-    process.setProcessEnvironment(Environment(lang));
+    process.setProcessEnvironment(environment.isEmpty() ? Environment(lang) : environment);
     process.setWorkingDirectory(workingDir);
     process.start(program, arguments);
     Finished finished;
@@ -158,6 +159,19 @@ TEST(UpdaterProcess, ImpossibleCacheDirectoryShowsThePermissionText) {
     EXPECT_EQ(finished.standardError,
               Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"),
                     FormatText(Text(kEnglish, "TEXT_STATE_PERMISSION_DENIED"), {cache})));
+}
+
+TEST(UpdaterProcess, DisplayThatCannotBeReachedFallsBackToTheTerminal) {
+    QTemporaryDir dir;
+    QProcessEnvironment environment = Environment("en_US.UTF-8");
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("DISPLAY", ":9917");  // no X server answers there
+    const Finished finished = RunProcess(QUORVIX_UPDATER_BINARY, {"-u", kDeadAddress}, dir.path(),
+                                         QString(), environment);
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_TRUE(finished.standardError.endsWith(
+        Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"), Text(kEnglish, "TEXT_ERROR_LOADCONF"))))
+        << finished.standardError.toStdString();
 }
 
 TEST(UpdaterProcess, CopyReplacesTheUpdaterWhichThenRemovesTheCopy) {
