@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
 #include <csignal>
 #include <cstring>
 
@@ -55,14 +57,19 @@ bool UseWindow(int argc, char* argv[]) {
             ++i;
         }
     }
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        return true;
-    }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!wayland && qEnvironmentVariableIsEmpty("DISPLAY")) {
         return false;
     }
     // An explicitly chosen platform (offscreen, vnc, ...) needs no X server.
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || XDisplayAnswers();
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || XDisplayAnswers()) {
+        return true;
+    }
+    // Without an X server only Qt's Wayland platform can show the window.
+    return wayland &&
+           !QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"))
+                .entryList({QStringLiteral("*qwayland*")}, QDir::Files)
+                .isEmpty();
 }
 
 }  // namespace

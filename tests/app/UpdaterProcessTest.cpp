@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -162,16 +163,23 @@ TEST(UpdaterProcess, ImpossibleCacheDirectoryShowsThePermissionText) {
 }
 
 TEST(UpdaterProcess, DisplayThatCannotBeReachedFallsBackToTheTerminal) {
-    QTemporaryDir dir;
-    QProcessEnvironment environment = Environment("en_US.UTF-8");
-    environment.remove("QT_QPA_PLATFORM");
-    environment.insert("DISPLAY", ":9917");  // no X server answers there
-    const Finished finished = RunProcess(QUORVIX_UPDATER_BINARY, {"-u", kDeadAddress}, dir.path(),
-                                         QString(), environment);
-    EXPECT_EQ(finished.exitCode, 0);
-    EXPECT_TRUE(finished.standardError.endsWith(
-        Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"), Text(kEnglish, "TEXT_ERROR_LOADCONF"))))
-        << finished.standardError.toStdString();
+    // No X server answers at ":9917"; a Wayland display alone needs Qt's Wayland platform.
+    const bool haveWayland = !QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms")
+                                  .entryList({"*qwayland*"}, QDir::Files)
+                                  .isEmpty();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (QByteArray(variable) == "WAYLAND_DISPLAY" && haveWayland) continue;
+        QTemporaryDir dir;
+        QProcessEnvironment environment = Environment("en_US.UTF-8");
+        environment.remove("QT_QPA_PLATFORM");
+        environment.insert(variable, variable == QByteArray("DISPLAY") ? ":9917" : "quorvix-none");
+        const Finished finished = RunProcess(QUORVIX_UPDATER_BINARY, {"-u", kDeadAddress},
+                                             dir.path(), QString(), environment);
+        EXPECT_EQ(finished.exitCode, 0) << variable;
+        EXPECT_TRUE(finished.standardError.endsWith(
+            Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"), Text(kEnglish, "TEXT_ERROR_LOADCONF"))))
+            << variable << ": " << finished.standardError.toStdString();
+    }
 }
 
 TEST(UpdaterProcess, CopyReplacesTheUpdaterWhichThenRemovesTheCopy) {
