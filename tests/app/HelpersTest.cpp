@@ -145,6 +145,7 @@ TEST(CreatePathDirectories, ExistingDirectoriesAreKept) {
     WriteFile(dir.filePath("x/y/keep.txt"), "keep");
     EXPECT_TRUE(CreatePathDirectories(dir.filePath("x/y/z.txt")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("x/y/keep.txt")));
+    EXPECT_TRUE(CreatePathDirectories("/quorvix-file-in-the-root.txt")) << "the root exists";
 }
 
 TEST(CreatePathDirectories, FailsWhereALevelCannotBeMade) {

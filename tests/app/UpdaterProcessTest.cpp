@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,9 +38,10 @@ QProcessEnvironment Environment(const QString& lang) {
 }
 
 Finished RunProcess(const QString& program, const QStringList& arguments, const QString& workingDir,
-                    const QString& lang = "en_US.UTF-8") {
+                    const QString& lang = "en_US.UTF-8",
+                    const QProcessEnvironment& environment = QProcessEnvironment()) {
     QProcess process;
-    process.setProcessEnvironment(Environment(lang));
+    process.setProcessEnvironment(environment.isEmpty() ? Environment(lang) : environment);
     process.setWorkingDirectory(workingDir);
     process.start(program, arguments);
     Finished finished;
@@ -158,6 +160,26 @@ TEST(UpdaterProcess, ImpossibleCacheDirectoryShowsThePermissionText) {
     EXPECT_EQ(finished.standardError,
               Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"),
                     FormatText(Text(kEnglish, "TEXT_STATE_PERMISSION_DENIED"), {cache})));
+}
+
+TEST(UpdaterProcess, DisplayThatCannotBeReachedFallsBackToTheTerminal) {
+    // No X server answers at ":9917"; a Wayland display alone needs Qt's Wayland platform.
+    const bool haveWayland = !QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms")
+                                  .entryList({"*qwayland*"}, QDir::Files)
+                                  .isEmpty();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (QByteArray(variable) == "WAYLAND_DISPLAY" && haveWayland) continue;
+        QTemporaryDir dir;
+        QProcessEnvironment environment = Environment("en_US.UTF-8");
+        environment.remove("QT_QPA_PLATFORM");
+        environment.insert(variable, variable == QByteArray("DISPLAY") ? ":9917" : "quorvix-none");
+        const Finished finished = RunProcess(QUORVIX_UPDATER_BINARY, {"-u", kDeadAddress},
+                                             dir.path(), QString(), environment);
+        EXPECT_EQ(finished.exitCode, 0) << variable;
+        EXPECT_TRUE(finished.standardError.endsWith(
+            Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"), Text(kEnglish, "TEXT_ERROR_LOADCONF"))))
+            << variable << ": " << finished.standardError.toStdString();
+    }
 }
 
 TEST(UpdaterProcess, CopyReplacesTheUpdaterWhichThenRemovesTheCopy) {

@@ -35,8 +35,7 @@ TEST(DownloadPlan, LocalPathSeparatesOnBothSlashesAndCleansUp) {
         {"ü ñ/é.txt", "/app/ü ñ/é.txt"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LocalPath(JoinedPath("/app", QString::fromUtf8(c.name))),
-                  QString::fromUtf8(c.local))
+        EXPECT_EQ(LocalPath("/app", QString::fromUtf8(c.name)), QString::fromUtf8(c.local))
             << c.name;
     }
 }

@@ -12,6 +12,7 @@
 
 #include "EngineFixture.h"
 #include "updater/app/Pause.h"
+#include "updater/app/UpdaterState.h"
 #include "updater/engine/UpdateEngine.h"
 #include "updater/ui/TextCatalogue.h"
 #include "updater/ui/TextFormat.h"
@@ -118,6 +119,10 @@ TEST_F(UpdateRunTest, FilesArriveThroughRedirectAndGzipWithAwkwardNames) {
     server_.Redirect("/files/moved.txt", "/elsewhere/moved.txt", 302);
     server_.Serve("/elsewhere/moved.txt", "moved");
     server_.ServeGzip("/files/packed.txt", std::string(5000, 'z'));
+    // A '\' separates only in the list's names, not in the application directory's own name.
+    app_ = root_.path() + "/my\\app";
+    ASSERT_TRUE(QDir().mkpath(app_));
+    ASSERT_TRUE(QDir::setCurrent(app_));
 
     RunOutcome outcome = Run();
     EXPECT_EQ(outcome.exitCode, 0);
@@ -306,4 +311,24 @@ TEST_F(UpdateRunTest, CacheOnAnotherFileSystemStillReplacesInOneStep) {
         << "no staged copy is left beside the targets";
     EXPECT_EQ(QDir(module_ + "QuorvixUpdaterCache").entryList(QDir::Files),
               QStringList{"conf.ini"});
+}
+
+TEST_F(UpdateRunTest, UpdaterStartedByItsCopyDoesNotReplaceItselfAgainForAnEmptyHash) {
+    // The updater lives in the application directory and the list cannot tell its hash: after
+    // one hand-over the new updater must finish instead of handing over again and again.
+    module_ = app_ + "/";
+    ASSERT_TRUE(QDir().mkpath(module_ + "QuorvixUpdaterCache"));
+    ASSERT_TRUE(WriteFile(AppFile("QuorvixUpdater"), "just installed"));
+    release_.Publish("2", {{"QuorvixUpdater", "published", QString("")}, {"a.txt", "a", {}}});
+    UpdaterState& state = UpdaterState::Instance();
+    ASSERT_TRUE(state.ParseCommandLine(
+        {"QuorvixUpdater", "-u", release_.ManifestUrl(), "-replace", "QuorvixUpdater"}));
+    RunOutcome outcome = Run();
+    state.ParseCommandLine({"QuorvixUpdater"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(AppFile("TempUpdater.exe")));
+    EXPECT_EQ(ReadAll(AppFile("QuorvixUpdater")), "just installed");
+    EXPECT_EQ(ReadAll(AppFile("a.txt")), "a");
+    EXPECT_EQ(InstalledVersion(), "2");
 }

@@ -29,7 +29,9 @@ bool CreatePathDirectories(const QString& filePath) {
         path.replace(QLatin1String("//"), QLatin1String("/"));
     }
     const qsizetype last = path.lastIndexOf(QLatin1Char('/'));
-    const QString directory = last < 0 ? QString() : path.left(last);
+    // A file right below the root has the root as its directory, which exists.
+    const QString directory =
+        last < 0 ? QString() : (last == 0 ? QStringLiteral("/") : path.left(last));
 
     QStringList prefixes;
     for (qsizetype i = directory.indexOf(QLatin1Char('/')); i >= 0;

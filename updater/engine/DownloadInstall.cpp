@@ -37,6 +37,15 @@ QString MainProgramPath(const QString& mainProgram) {
     return QDir::cleanPath(QDir(GetCurrentDir()).absoluteFilePath(mainProgram));
 }
 
+// CreatePathDirectories splits on '\' too; a '\' left in a destination belongs to the name of
+// the current directory (the list's names were split already), so only the part below it is
+// handed over, relative to the process's current directory.
+bool CreateDestinationDirectories(const QString& destination) {
+    const QString base = GetCurrentDir() + QLatin1Char('/');
+    return CreatePathDirectories(destination.startsWith(base) ? destination.mid(base.size())
+                                                              : destination);
+}
+
 // DownloadToFile, with the hash text of the received file when the item expects one. The hash
 // is taken while the file is written, so large files are not read a second time.
 int Download(const DownloadItem& item, GrowingFileHash& hasher, QString& hash) {
@@ -101,7 +110,7 @@ void UpdateEngine::DownloadAll(RunOutcome& outcome) {
         }
         // Most targets' directories exist: one test instead of one per level of the path.
         const bool directoryExists = QFileInfo(QFileInfo(destination).absolutePath()).isDir();
-        if (!directoryExists && !CreatePathDirectories(destination)) {
+        if (!directoryExists && !CreateDestinationDirectories(destination)) {
             state.phase.exchange(1);
             outcome.exitCode = 1;
             outcome.messages.append(EngineError(FormatText(

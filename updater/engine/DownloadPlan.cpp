@@ -14,11 +14,11 @@ QString JoinedPath(const QString& currentDir, const QString& name) {
     return currentDir + QLatin1Char('/') + name;
 }
 
-QString LocalPath(const QString& joinedPath) {
-    QString path = joinedPath;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+QString LocalPath(const QString& currentDir, const QString& name) {
+    QString relative = name;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // cleanPath also collapses runs of '/' and resolves "." and "..".
-    return QDir::cleanPath(path);
+    return QDir::cleanPath(JoinedPath(currentDir, relative));
 }
 
 QString TempFileName(const QString& joinedPath) {

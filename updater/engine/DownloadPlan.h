@@ -12,9 +12,10 @@ QString DownloadAddress(const QString& mirror, const QString& name);
 // from it, so "bin/a" and "bin\a" share a target but not a temporary file.
 QString JoinedPath(const QString& currentDir, const QString& name);
 
-// The local path of a joined path: '\' and '/' both separate, runs of separators collapse,
-// "." and ".." are resolved lexically.
-QString LocalPath(const QString& joinedPath);
+// The local path of a list entry: currentDir + "/" + name, where '\' and '/' both separate
+// in the name (not in currentDir, whose own name may hold a '\'), runs of separators
+// collapse, "." and ".." are resolved lexically.
+QString LocalPath(const QString& currentDir, const QString& name);
 
 // MD5 of the joined path's UTF-16LE bytes as 32 lower-case hex digits, then ".dat".
 QString TempFileName(const QString& joinedPath);

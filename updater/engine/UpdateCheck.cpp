@@ -1,4 +1,5 @@
 // RunUpdate and FetchFileList: read the manifest and the file list, decide, and plan.
+#include <QDir>
 #include <QFileInfo>
 
 #include "shared/Crc32.h"
@@ -140,10 +141,10 @@ bool UpdateEngine::BuildPlan() {
     QStringList localPaths;
     for (const FileEntry& entry : *entries) {
         const QString joined = JoinedPath(currentDir, entry.name);
-        const QString local = LocalPath(joined);
+        const QString local = LocalPath(currentDir, entry.name);
         // Every name must stay inside the application directory; the directory itself names
         // no file and is acceptable only as an entry that asks for nothing (empty hash).
-        const bool isDirectoryItself = local == LocalPath(currentDir);
+        const bool isDirectoryItself = local == QDir::cleanPath(currentDir);
         if (!IsInsideDirectory(local, currentDir) && !(isDirectoryItself && entry.hash.isEmpty())) {
             return false;
         }
@@ -153,9 +154,16 @@ bool UpdateEngine::BuildPlan() {
     // '\' separates here as '/' does, so the file to compare is the one the entry replaces.
     const QStringList localHashes = HashLocalFiles(localPaths);
     const QString cacheDir = CacheDir();
+    // An updater just put in place by its copy is the one published: with no hash to tell, it
+    // would otherwise hand over to a new copy of itself on every run, endlessly.
+    const bool startedByCopy = !UpdaterState::Instance().replaceTarget.isEmpty();
+    const QString ownPath = OwnPath();
     for (size_t i = 0; i < entries->size(); ++i) {
         const FileEntry& entry = (*entries)[i];
         if (localHashes[i] == entry.hash) {
+            continue;
+        }
+        if (startedByCopy && entry.hash.isEmpty() && localPaths[i] == ownPath) {
             continue;
         }
         downloads.append(DownloadItem{entry.name, DownloadAddress(mirrorUrl, entry.name),
