@@ -61,7 +61,7 @@ TEST_F(SelfReplacementSteps, OldTargetIsReplacedByAnExecutableCopy) {
         EXPECT_TRUE(permissions & QFile::ExeOther);  // readable by others, so runnable too
         EXPECT_TRUE(QFileInfo::exists(copy_));       // the new updater removes the copy
         // No temporary file of the copy step stays behind.
-        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 }
 
@@ -86,6 +86,18 @@ TEST_F(SelfReplacementSteps, TargetThatCannotBeCreatedGivesMarkTwo) {
     EXPECT_EQ(message->caption, expected.caption);
     EXPECT_EQ(message->text, expected.text);
     EXPECT_EQ(Read(copy_), QByteArray("new updater"));
+}
+
+TEST_F(SelfReplacementSteps, CopyThatCannotBeMadeKeepsTheOldUpdater) {
+    // A copy that cannot be read stands for one that cannot be written out (a full disk).
+    Write(target_, "old updater");
+    const QString unreadable = dir_.filePath("unreadable");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("unreadable"));
+    const std::optional<UserMessage> message = ReplaceWithCopy(unreadable, target_);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->caption, GetText("TEXT_ERROR_CAPTION") + " #2");
+    EXPECT_EQ(Read(target_), QByteArray("old updater"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(SelfReplacementSteps, LeftoverCopyIsRemoved) {

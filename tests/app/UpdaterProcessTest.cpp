@@ -223,7 +223,8 @@ TEST(UpdaterProcess, CopyRefusesATargetOutsideItsDirectory) {
     EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
 }
 
-TEST(UpdaterProcess, CopyThatCannotDeleteTheTargetShowsMarkOne) {
+// The new updater cannot be written beside the old one, so the old one is not deleted either.
+TEST(UpdaterProcess, CopyInADirectoryItMayNotWriteKeepsTheOldUpdater) {
     QTemporaryDir install;
     const QString copy = InstallUpdater(install, "TempUpdater.exe");
     const QString target = install.filePath("QuorvixUpdater");
@@ -255,7 +256,7 @@ TEST(UpdaterProcess, CopyThatCannotDeleteTheTargetShowsMarkOne) {
     QFile::setPermissions(install.path(), readOnly | QFile::WriteOwner);
     EXPECT_EQ(finished.exitCode, 0);
     EXPECT_EQ(finished.standardError,
-              Lines(Text(kEnglish, "TEXT_ERROR_CAPTION") + " #1",
+              Lines(Text(kEnglish, "TEXT_ERROR_CAPTION") + " #2",
                     FormatText(Text(kEnglish, "TEXT_ERROR_UPDATE_SELF"),
                                {target, QString::fromLocal8Bit(std::strerror(EACCES))})));
     EXPECT_EQ(ReadAll(target), QByteArray("old updater"));

@@ -1,6 +1,7 @@
 #include "updater/app/SelfReplacementSteps.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QVariantList>
 
 #include <sys/stat.h>
@@ -40,10 +41,11 @@ UserMessage UpdateSelfFailure(const QString& mark, const QString& path, const QS
         FormatText(GetText(QStringLiteral("TEXT_ERROR_UPDATE_SELF")), QVariantList{path, error})};
 }
 
-}  // namespace
-
-std::optional<UserMessage> ReplaceWithCopy(const QString& copyPath, const QString& targetPath) {
-    // The pauses give the old updater, which is ending, time to let go of its executable.
+// The old target is deleted (the pauses give the old updater, which is ending, time to let go
+// of its executable), then the new one takes its name: the staged file when there is one, a
+// fresh copy otherwise.
+std::optional<UserMessage> DeleteThenCopy(const QString& copyPath, const QString& staged,
+                                          const QString& targetPath) {
     for (int counter = 0; EntryExists(targetPath); ++counter) {
         QString error;
         if (!DeleteEntry(targetPath, &error) && counter > kLastRetryCounter) {
@@ -53,12 +55,36 @@ std::optional<UserMessage> ReplaceWithCopy(const QString& copyPath, const QStrin
     }
     for (int counter = 0; !EntryExists(targetPath); ++counter) {
         QString error;
-        if (!CopyExecutableExclusive(copyPath, targetPath, &error) && counter > kLastRetryCounter) {
+        const bool placed =
+            (EntryExists(staged) && ::rename(QFile::encodeName(staged).constData(),
+                                             QFile::encodeName(targetPath).constData()) == 0) ||
+            CopyExecutableExclusive(copyPath, targetPath, &error);
+        if (!placed && counter > kLastRetryCounter) {
             return UpdateSelfFailure(QStringLiteral(" #2"), targetPath, error);
         }
         Pause(kPauseMilliseconds);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<UserMessage> ReplaceWithCopy(const QString& copyPath, const QString& targetPath) {
+    // The new updater is written out beside the old one before the old one goes: a copy that
+    // fails (a full disk) then leaves the old updater in place rather than none at all.
+    const QFileInfo target(targetPath);
+    const QString staged =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".new");
+    ::unlink(QFile::encodeName(staged).constData());
+    if (EntryExists(targetPath)) {
+        QString error;
+        if (!CopyExecutableExclusive(copyPath, staged, &error)) {
+            return UpdateSelfFailure(QStringLiteral(" #2"), targetPath, error);
+        }
+    }
+    const std::optional<UserMessage> failure = DeleteThenCopy(copyPath, staged, targetPath);
+    ::unlink(QFile::encodeName(staged).constData());
+    return failure;
 }
 
 std::optional<UserMessage> RemoveLeftoverCopy(const QString& copyPath) {
