@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "WaitFor.h"
 #include "updater/app/FileBytes.h"
 #include "updater/app/LastError.h"
 #include "updater/app/ModulePaths.h"
@@ -29,15 +30,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-bool WaitForFile(const QString& path, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!QFileInfo::exists(path)) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 TEST(ModulePaths, DirectoryAndNameFormTheExecutablesPath) {
@@ -80,7 +72,7 @@ TEST(LaunchProcess, PassesArgumentsAsAListInTheCurrentDirectory) {
     LaunchProcess(script, {"-u", "http://h/a b;touch pwned", "$(touch pwned)"});
 
     QDir::setCurrent(before);
-    ASSERT_TRUE(WaitForFile(dir.filePath("out.txt")));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(dir.filePath("out.txt")); }));
     QFile out(dir.filePath("out.txt"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(out.readAll()),
@@ -99,7 +91,7 @@ TEST(LaunchProcess, RelativeNameIsAFileOfTheCurrentDirectoryNotOfPath) {
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     LaunchProcess("true", {});
     QDir::setCurrent(before);
-    EXPECT_TRUE(WaitForFile(dir.filePath("ran.txt")));
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(dir.filePath("ran.txt")); }));
 }
 
 TEST(LaunchProcess, MissingFileIsIgnored) {

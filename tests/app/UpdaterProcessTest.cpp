@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "WaitFor.h"
 #include "updater/ui/TextCatalogue.h"
 #include "updater/ui/TextFormat.h"
 
@@ -69,15 +70,6 @@ QString InstallUpdater(const QTemporaryDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
     EXPECT_TRUE(QFile::copy(QUORVIX_UPDATER_BINARY, path));
     return path;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(50);
-    }
-    return true;
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -199,9 +191,9 @@ TEST(UpdaterProcess, CopyReplacesTheUpdaterWhichThenRemovesTheCopy) {
     EXPECT_TRUE(QFileInfo(target).isExecutable());
 
     // The started updater waits for the copy, removes it, then makes its cache directory.
-    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(copy); }, 30000));
-    EXPECT_TRUE(WaitUntil(
-        [&] { return QFileInfo(install.filePath("QuorvixUpdaterCache")).isDir(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(copy); }, 30000));
+    EXPECT_TRUE(
+        WaitFor([&] { return QFileInfo(install.filePath("QuorvixUpdaterCache")).isDir(); }, 30000));
 }
 
 TEST(UpdaterProcess, CopyRefusesATargetOutsideItsDirectory) {

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "EngineFixture.h"
+#include "WaitFor.h"
 #include "shared/Crc32.h"
 #include "updater/ui/TextCatalogue.h"
 
@@ -41,17 +42,6 @@ protected:
     TestServer server_{TestServer::Http};
     Publisher release_{server_};
 };
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 }  // namespace
 
