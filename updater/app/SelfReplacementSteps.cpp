@@ -73,8 +73,8 @@ std::optional<UserMessage> ReplaceWithCopy(const QString& copyPath, const QStrin
     // The new updater is written out beside the old one before the old one goes: a copy that
     // fails (a full disk) then leaves the old updater in place rather than none at all.
     const QFileInfo target(targetPath);
-    const QString staged =
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".new");
+    const QString staged = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".quorvix-new");
     ::unlink(QFile::encodeName(staged).constData());
     if (EntryExists(targetPath)) {
         QString error;
