@@ -81,7 +81,9 @@ QString GetFileCrc32(const QString& path, bool* opened) {
     if (opened) {
         *opened = true;
     }
-    std::vector<char> block(kFileBlockSize);
+    // One block per thread: scans hash thousands of files, and a fresh 256 KiB buffer per file
+    // costs a map and unmap each time.
+    thread_local std::vector<char> block(kFileBlockSize);
     uint32_t crc = 0;
     for (;;) {
         const qint64 got = file.read(block.data(), kFileBlockSize);
