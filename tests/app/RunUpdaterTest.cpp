@@ -5,7 +5,7 @@
 
 #include "updater/app/ModulePaths.h"
 #include "updater/app/RunUpdater.h"
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "updater/app/Pause.h"
 #include "updater/app/SelfReplacementSteps.h"
-#include "updater/ui/TextCatalogue.h"
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 
 namespace {
 

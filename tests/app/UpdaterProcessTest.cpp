@@ -15,8 +15,8 @@
 #include <cstring>
 
 #include "WaitFor.h"
-#include "updater/ui/TextCatalogue.h"
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 
 namespace {
 

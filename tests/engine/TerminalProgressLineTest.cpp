@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 #include "updater/ui/console/TerminalProgressLine.h"
 
 TEST(TerminalProgressLine, LineShowsPercentSpeedAndCounts) {

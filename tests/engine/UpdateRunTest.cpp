@@ -14,8 +14,8 @@
 #include "updater/app/Pause.h"
 #include "updater/app/UpdaterState.h"
 #include "updater/engine/UpdateEngine.h"
-#include "updater/ui/TextCatalogue.h"
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "EngineFixture.h"
 #include "WaitFor.h"
 #include "shared/Crc32.h"
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 namespace {
 

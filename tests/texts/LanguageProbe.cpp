@@ -2,7 +2,7 @@
 // process was started with.
 #include <cstdio>
 
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 int main() {
     const QByteArray line = QString::number(UserLanguageId(), 16).toUtf8() + ' ' +

@@ -1,9 +1,9 @@
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/TextFormat.h"
 
 #include <gtest/gtest.h>
 
 #include "QStringPrinting.h"
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "updater/ui/UserLanguage.h"
+#include "updater/texts/UserLanguage.h"
 
 #include <gtest/gtest.h>
 

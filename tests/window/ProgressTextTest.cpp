@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "updater/ui/window/HelpLink.h"
-#include "updater/ui/ProgressText.h"
+#include "updater/texts/ProgressText.h"
 
 namespace {
 

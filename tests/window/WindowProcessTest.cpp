@@ -19,7 +19,7 @@
 #include "TestServer.h"
 #include "WaitFor.h"
 #include "shared/Crc32.h"
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 namespace {
 

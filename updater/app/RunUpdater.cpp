@@ -9,8 +9,8 @@
 #include "updater/app/ModulePaths.h"
 #include "updater/app/SelfReplacement.h"
 #include "updater/app/UpdaterState.h"
-#include "updater/ui/TextCatalogue.h"
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 
 namespace {
 

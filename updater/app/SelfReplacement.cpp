@@ -4,7 +4,7 @@
 #include "updater/app/Processes.h"
 #include "updater/app/SelfReplacementSteps.h"
 #include "updater/app/UpdaterState.h"
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 int RunCopyReplacement(FrontEnd& frontEnd) {
     const QString& name = UpdaterState::Instance().replaceTarget;

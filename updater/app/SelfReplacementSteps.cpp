@@ -12,8 +12,8 @@
 #include "updater/app/ModulePaths.h"
 #include "updater/app/Pause.h"
 #include "updater/app/Processes.h"
-#include "updater/ui/TextCatalogue.h"
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "updater/engine/GrowingFileHash.h"
 #include "updater/engine/Transfers.h"
 #include "updater/engine/UpdateEngine.h"
-#include "updater/ui/TextCatalogue.h"
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 
 namespace {
 

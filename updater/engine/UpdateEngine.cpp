@@ -3,7 +3,7 @@
 #include <QMutexLocker>
 
 #include "updater/app/ModulePaths.h"
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 namespace {
 const QString kDefaultHelpUrl = QStringLiteral("https://quorvix.org/QuorvixUpdater/README");

@@ -4,7 +4,7 @@
 
 #include "shared/Crc32.h"
 #include "updater/engine/UpdateEngine.h"
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "updater/ui/ProgressText.h"
-#include "updater/ui/TextCatalogue.h"
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/ProgressText.h"
+#include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 
 QString TerminalProgressLine(double filePercent, double bytesPerSecond, int done, int total) {
     const double percent = std::isfinite(filePercent) ? filePercent : 0.0;

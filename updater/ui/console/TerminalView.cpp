@@ -7,8 +7,8 @@
 #include "updater/app/ProcessEnd.h"
 #include "updater/app/TerminalMessages.h"
 #include "updater/app/UpdaterState.h"
-#include "updater/ui/TextCatalogue.h"
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 #include "updater/ui/console/TerminalProgressLine.h"
 
 TerminalView::TerminalView(bool redrawInPlace, QObject* parent)

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace; the static library's resource object is
 // only linked in when something refers to it.

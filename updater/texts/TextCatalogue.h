@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "updater/ui/UserLanguage.h"
+#include "updater/texts/UserLanguage.h"
 
 // The updater's fixed catalogue of user-visible texts in English, simplified Chinese,
 // traditional Chinese and Japanese, looked up by a language-free text id such as

@@ -1,4 +1,4 @@
-#include "updater/ui/TextCatalogue.h"
+#include "updater/texts/TextCatalogue.h"
 
 #include <QHash>
 #include <iterator>

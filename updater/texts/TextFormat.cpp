@@ -1,4 +1,4 @@
-#include "updater/ui/TextFormat.h"
+#include "updater/texts/TextFormat.h"
 
 #include <QMetaType>
 

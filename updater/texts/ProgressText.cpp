@@ -1,4 +1,4 @@
-#include "updater/ui/ProgressText.h"
+#include "updater/texts/ProgressText.h"
 
 QString FormatSpeedText(double bytesPerSecond) {
     const double s = bytesPerSecond;
