@@ -113,11 +113,15 @@ QByteArray WriteCompactJson(const JsonValue& value) {
     return out;
 }
 
-QByteArray WriteFileList(const std::vector<FileEntry>& entries) {
+QByteArray WriteFileList(const std::vector<FileEntry>& entries, Sha256Member sha256) {
     JsonValue files;  // stays null when there is no entry
     for (const auto& entry : entries) {
-        files.push_back(JsonValue::object(
-            {{"hash", entry.hash.toStdString()}, {"name", entry.name.toStdString()}}));
+        JsonValue object = JsonValue::object(
+            {{"hash", entry.hash.toStdString()}, {"name", entry.name.toStdString()}});
+        if (sha256 == Sha256Member::Write) {
+            object["sha256"] = entry.sha256.toStdString();
+        }
+        files.push_back(std::move(object));
     }
     return WriteCompactJson(JsonValue::object({{"files", std::move(files)}}));
 }

@@ -19,5 +19,11 @@
 // as itself. Ill-formed UTF-8 inside a string is written as U+FFFD.
 QByteArray WriteCompactJson(const JsonValue& value);
 
-// {"files":[{"hash":…,"name":…},…]} in the given order; {"files":null} when empty.
-QByteArray WriteFileList(const std::vector<FileEntry>& entries);
+// Whether entries carry their "sha256" member. Without it a list is exactly what it always was.
+enum class Sha256Member { Omit, Write };
+
+// {"files":[{"hash":…,"name":…},…]} in the given order; {"files":null} when empty. With
+// Sha256Member::Write every entry also has "sha256" (after "name": members stay sorted), ""
+// for a file whose digest is unknown.
+QByteArray WriteFileList(const std::vector<FileEntry>& entries,
+                         Sha256Member sha256 = Sha256Member::Omit);

@@ -15,6 +15,19 @@ TEST(WriteFileList, WritesTheExactForm) {
     EXPECT_EQ(WriteFileList({}), R"({"files":null})");
 }
 
+TEST(WriteFileList, WritesSha256OnlyWhenAsked) {
+    const std::vector<FileEntry> entries = {
+        {"a.txt", "352441C2", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"locked.db", "", ""}};
+    EXPECT_EQ(WriteFileList(entries),
+              R"({"files":[{"hash":"352441C2","name":"a.txt"},{"hash":"","name":"locked.db"}]})");
+    EXPECT_EQ(WriteFileList(entries, Sha256Member::Write),
+              R"({"files":[{"hash":"352441C2","name":"a.txt","sha256":")"
+              R"(ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},)"
+              R"({"hash":"","name":"locked.db","sha256":""}]})");
+    EXPECT_EQ(WriteFileList({}, Sha256Member::Write), R"({"files":null})");
+}
+
 TEST(WriteCompactJson, EscapesStringsAsTheWrittenFormSays) {
     const struct {
         std::string in;
