@@ -10,9 +10,11 @@
 int main(int argc, char** argv) {
     InitCrc32Table();
     if (IsCommandLineInvocation(argc, argv)) {
-        // No display needed: release pipelines run this on headless machines.
+        // No display needed: release pipelines run this on headless machines. The arguments
+        // are taken before Qt sees them, as bytes: Qt would replace what is not UTF-8.
+        const QList<QByteArray> arguments = RawArguments(argc, argv);
         QCoreApplication application(argc, argv);
-        return RunCommandLine(QCoreApplication::arguments());
+        return RunCommandLine(arguments);
     }
     QApplication application(argc, argv);
     QuorvixUpdaterCheckerDlg dialog;

@@ -52,17 +52,19 @@ BaselineLoad ParseBaseline(const QByteArray& bytes) {
 
 std::vector<FileEntry> CompareWithBaseline(const std::vector<FileEntry>& rows,
                                            const Baseline& baseline) {
-    std::map<QString, QString> differences;  // QString orders by UTF-16 code unit
+    // The rule looks at the CRC-32 hash text only: it is what the updater compares, and a
+    // baseline written without sha256 must give the same answer as one written with it.
+    std::map<QString, const FileEntry*> differences;  // QString orders by UTF-16 code unit
     for (const FileEntry& row : rows) {
         const QString recorded = baseline.FindBaselineHash(row.name);
         if (recorded == NotInBaseline || (!recorded.isEmpty() && recorded != row.hash)) {
-            differences[row.name] = row.hash;
+            differences[row.name] = &row;
         }
     }
     std::vector<FileEntry> entries;
     entries.reserve(differences.size());
-    for (auto& [name, hash] : differences) {
-        entries.push_back(FileEntry{name, hash});
+    for (const auto& [name, row] : differences) {
+        entries.push_back(*row);
     }
     return entries;
 }

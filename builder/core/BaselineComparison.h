@@ -50,6 +50,7 @@ BaselineLoad ParseBaseline(const QByteArray& bytes);
 
 // The rows that are new or changed, sorted by name by UTF-16 code unit; for a name listed
 // twice the later row counts. A row is kept when the baseline has no entry for it, or when the
-// baseline's hash is non-empty and differs from the row's.
+// baseline's hash is non-empty and differs from the row's CRC-32 hash text (sha256 plays no
+// part in the rule; kept rows carry theirs unchanged).
 std::vector<FileEntry> CompareWithBaseline(const std::vector<FileEntry>& rows,
                                            const Baseline& baseline);

@@ -1,19 +1,25 @@
 #pragma once
 // The tool without a window, for release pipelines:
 //
-//   QuorvixUpdaterChecker scan DIR -o FILE
-//   QuorvixUpdaterChecker compare DIR --baseline BASE -o FILE
+//   QuorvixUpdaterChecker scan DIR [--sha256] -o FILE
+//   QuorvixUpdaterChecker compare DIR --baseline BASE [--sha256] -o FILE
+//   QuorvixUpdaterChecker --version | --help
 //
 // Writes the same documents as the dialog, byte for byte (".json" appended to FILE as the
-// dialog does; "-o -" writes to standard output). Errors go to standard error. Exit codes:
-// 0 written, 1 failed (nothing written), 2 wrong usage. Needs no display: QtCore only.
+// dialog does; "-o -" writes to standard output); --sha256 adds each entry's "sha256". Errors
+// go to standard error. Exit codes: 0 written, 1 failed (nothing written), 2 wrong usage
+// (usage text on standard error). Needs no display: QtCore only.
 
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
-// True when the program's arguments ask for the command line rather than the dialog: a first
-// argument that is a command word, or one of the command line's own options. Qt's options for
-// the dialog (-platform, -style, ...) keep the dialog.
+// True when the program's arguments ask for the command line rather than the dialog: any
+// argument at all. Only a bare start opens the window, so a mistyped option in a pipeline
+// gets the usage text instead of a dialog that waits for a user (or aborts without display).
 bool IsCommandLineInvocation(int argc, const char* const* argv);
 
+// The arguments exactly as the system passed them: paths are bytes and need not be UTF-8.
+QList<QByteArray> RawArguments(int argc, const char* const* argv);
+
 // Runs one command; arguments[0] is the program. Main thread, needs a QCoreApplication.
-int RunCommandLine(const QStringList& arguments);
+int RunCommandLine(const QList<QByteArray>& arguments);

@@ -11,6 +11,7 @@
 // once. Names that are not well-formed UTF-8 cannot be listed: they, and a directory that
 // cannot be opened, are reported as problems. Runs on the calling thread.
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -27,12 +28,14 @@ struct ScanProblem {
 };
 
 struct WalkCallbacks {
-    // path: the root, '/', and name; name: relative, '/' separated.
-    std::function<void(const QString& path, const QString& name)> onFile;
+    // path: the root, '/', and name, as the file system takes it (bytes); name: relative,
+    // '/' separated.
+    std::function<void(const QByteArray& path, const QString& name)> onFile;
     std::function<void(const ScanProblem& problem)> onProblem;
 };
 
-// root: an existing directory without a trailing '/' (except "/" itself). Stops early when
-// *cancel becomes true.
-void WalkDirectory(const QString& root, const WalkCallbacks& callbacks,
+// root: an existing directory without a trailing '/' (except "/" itself), as the file system
+// takes it (bytes: the root's own name need not be UTF-8). Stops early when *cancel becomes
+// true.
+void WalkDirectory(const QByteArray& root, const WalkCallbacks& callbacks,
                    const std::atomic<bool>* cancel = nullptr);

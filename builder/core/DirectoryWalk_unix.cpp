@@ -2,8 +2,6 @@
 
 #include "builder/core/Utf8Names.h"
 
-#include <QFile>
-
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -22,8 +20,7 @@ public:
     Walker(const WalkCallbacks& callbacks, const std::atomic<bool>* cancel)
         : m_callbacks(callbacks), m_cancel(cancel) {}
 
-    void Start(const QString& root) {
-        const QByteArray rootBytes = QFile::encodeName(root);
+    void Start(const QByteArray& rootBytes) {
         struct stat info;
         if (::stat(rootBytes.constData(), &info) != 0) {
             Report(ScanProblem::Kind::UnreadableDirectory, QString());
@@ -33,7 +30,7 @@ public:
         // Names are built from the parts below the root, never by cutting the root text off a
         // full path, so the root's spelling cannot leak into them.
         const bool isSlash = rootBytes.endsWith('/');
-        Walk(isSlash ? rootBytes : rootBytes + '/', isSlash ? root : root + u'/', QString());
+        Walk(isSlash ? rootBytes : rootBytes + '/', QString());
     }
 
 private:
@@ -54,9 +51,9 @@ private:
         return false;
     }
 
-    // dirPath and dirText end with '/'; prefix is the relative name of the directory plus '/'
-    // (empty for the root).
-    void Walk(const QByteArray& dirPath, const QString& dirText, const QString& prefix) {
+    // dirPath ends with '/'; prefix is the relative name of the directory plus '/' (empty for
+    // the root).
+    void Walk(const QByteArray& dirPath, const QString& prefix) {
         DIR* dir = ::opendir(dirPath.constData());
         if (!dir) {
             Report(ScanProblem::Kind::UnreadableDirectory,
@@ -96,11 +93,11 @@ private:
                     continue;
                 }
                 m_ancestors.push_back({info.st_dev, info.st_ino});
-                Walk(path + '/', dirText + QString::fromUtf8(nameBytes) + u'/', name + u'/');
+                Walk(path + '/', name + u'/');
                 m_ancestors.pop_back();
                 continue;
             }
-            m_callbacks.onFile(dirText + QString::fromUtf8(nameBytes), name);
+            m_callbacks.onFile(path, name);
         }
         ::closedir(dir);
     }
@@ -112,7 +109,7 @@ private:
 
 }  // namespace
 
-void WalkDirectory(const QString& root, const WalkCallbacks& callbacks,
+void WalkDirectory(const QByteArray& root, const WalkCallbacks& callbacks,
                    const std::atomic<bool>* cancel) {
     Walker(callbacks, cancel).Start(root);
 }

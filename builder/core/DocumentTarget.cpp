@@ -1,23 +1,30 @@
 #include "builder/core/DocumentTarget.h"
 
-#include <QSaveFile>
+#include <QFile>
 
-QString ApplyJsonExtension(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const qsizetype dot = path.lastIndexOf(u'.');
-    const QString extension = dot > slash ? path.mid(dot + 1) : QString();
-    if (extension.toLower() == QLatin1String("json")) {
+namespace {
+
+template <typename Text>
+Text WithJsonExtension(const Text& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const qsizetype dot = path.lastIndexOf('.');
+    const Text extension = dot > slash ? path.mid(dot + 1) : Text();
+    if (extension.toLower() == "json") {
         return path;
     }
-    return path + QStringLiteral(".json");
+    return path + ".json";
+}
+
+}  // namespace
+
+QString ApplyJsonExtension(const QString& path) {
+    return WithJsonExtension(path);
+}
+
+QByteArray ApplyJsonExtension(const QByteArray& path) {
+    return WithJsonExtension(path);
 }
 
 bool WriteDocumentFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written && error) {
-        *error = file.errorString();
-    }
-    return written;
+    return WriteDocumentFile(QFile::encodeName(path), bytes, error);
 }

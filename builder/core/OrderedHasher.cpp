@@ -14,8 +14,9 @@ constexpr size_t kMaxBatchRows = 8192;
 
 }  // namespace
 
-OrderedHasher::OrderedHasher(int threads, Sink sink, const std::atomic<bool>* cancel)
-    : m_sink(std::move(sink)), m_cancel(cancel) {
+OrderedHasher::OrderedHasher(int threads, DigestSet digests, Sink sink,
+                             const std::atomic<bool>* cancel)
+    : m_digests(digests), m_sink(std::move(sink)), m_cancel(cancel) {
     InitCrc32Table();
     m_sinceDelivery.start();
     for (int i = 0; i < std::max(1, threads); ++i) {
@@ -37,13 +38,13 @@ bool OrderedHasher::Cancelled() const {
     return m_cancel && m_cancel->load(std::memory_order_relaxed);
 }
 
-void OrderedHasher::Add(const QString& path, const QString& name) {
+void OrderedHasher::Add(const QByteArray& path, const QString& name) {
     {
         std::unique_lock lock(m_mutex);
         m_jobDone.wait(lock, [this] {
             return m_jobs.size() < kMaxPendingJobs || m_jobs.front().done || Cancelled();
         });
-        m_jobs.push_back(Job{path, FileEntry{name, QString()}, false});
+        m_jobs.push_back(Job{path, FileEntry{name, QString(), QString()}, false});
     }
     m_workAvailable.notify_one();
     Deliver(false);
@@ -91,13 +92,14 @@ void OrderedHasher::HashLoop() {
             // the ends; this one is only removed after it is done.
             job = &m_jobs[m_firstWaiting++];
         }
-        QString hash;
+        FileDigests digests;
         if (!Cancelled()) {
-            hash = GetFileCrc32(job->path);
+            digests = HashFileContent(job->path, m_digests);
         }
         {
             std::lock_guard lock(m_mutex);
-            job->entry.hash = std::move(hash);
+            job->entry.hash = std::move(digests.crc32);
+            job->entry.sha256 = std::move(digests.sha256);
             job->done = true;
         }
         m_jobDone.notify_all();

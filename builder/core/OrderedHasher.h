@@ -2,7 +2,8 @@
 // Hashes files on a small pool of threads and hands the results over in the order the files
 // were added, in batches.
 //
-//   OrderedHasher hasher(2, [&](std::vector<FileEntry>&& rows) { append(rows); }, &cancel);
+//   OrderedHasher hasher(2, DigestSet::Crc32Only,
+//                        [&](std::vector<FileEntry>&& rows) { append(rows); }, &cancel);
 //   hasher.Add(path, name);   // any number of times, from one thread
 //   hasher.Finish();          // waits for the rest; the sink has then seen every row
 //
@@ -10,6 +11,7 @@
 // while too many files are still waiting, so memory stays bounded on any tree. After cancel,
 // files not yet hashed are dropped and Finish returns soon (a file being hashed is finished).
 
+#include "builder/core/FileDigests.h"
 #include "shared/FileEntry.h"
 
 #include <QElapsedTimer>
@@ -26,14 +28,17 @@ class OrderedHasher {
 public:
     using Sink = std::function<void(std::vector<FileEntry>&& rows)>;
 
-    // threads: hashing threads (at least 1). cancel may be null.
-    OrderedHasher(int threads, Sink sink, const std::atomic<bool>* cancel = nullptr);
+    // threads: hashing threads (at least 1). digests: whether rows get their sha256 as well.
+    // cancel may be null.
+    OrderedHasher(int threads, DigestSet digests, Sink sink,
+                  const std::atomic<bool>* cancel = nullptr);
     ~OrderedHasher();  // calls Finish
 
     OrderedHasher(const OrderedHasher&) = delete;
     OrderedHasher& operator=(const OrderedHasher&) = delete;
 
-    void Add(const QString& path, const QString& name);
+    // path as the file system takes it (bytes); name as listed.
+    void Add(const QByteArray& path, const QString& name);
     void Finish();
 
     // One thread per core, at least two (reading and hashing overlap even on one core), at
@@ -42,7 +47,7 @@ public:
 
 private:
     struct Job {
-        QString path;
+        QByteArray path;
         FileEntry entry;
         bool done = false;
     };
@@ -52,6 +57,7 @@ private:
     // Moves finished jobs from the front into the batch; delivers it when due or forced.
     void Deliver(bool force);
 
+    DigestSet m_digests;
     Sink m_sink;
     const std::atomic<bool>* m_cancel;
     std::mutex m_mutex;

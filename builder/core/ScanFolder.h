@@ -10,8 +10,10 @@
 // calling thread too. A file that cannot be read is listed with the empty hash text.
 
 #include "builder/core/DirectoryWalk.h"
+#include "builder/core/FileDigests.h"
 #include "shared/FileEntry.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -31,7 +33,14 @@ using RowSink = std::function<void(std::vector<FileEntry>&& rows)>;
 // relative to the directory however it was typed.
 QString NormaliseScanRoot(const QString& root);
 
+// The same for a root given as the file system takes it (bytes, need not be UTF-8).
+QByteArray NormaliseScanRoot(const QByteArray& root);
+
 // root may be typed text: it is normalised first; an empty text or anything but an existing
 // directory (a link to one counts) lists nothing. threads 0: OrderedHasher's default.
 ScanResult ScanFolder(const QString& root, const RowSink& sink,
+                      const std::atomic<bool>* cancel = nullptr, int threads = 0);
+
+// The same for a root given as bytes (a command line argument), with the digests asked for.
+ScanResult ScanFolder(const QByteArray& root, DigestSet digests, const RowSink& sink,
                       const std::atomic<bool>* cancel = nullptr, int threads = 0);

@@ -74,6 +74,24 @@ TEST(CompareWithBaseline, EveryRuleInOneTable) {
     EXPECT_EQ(differences.back().name, QStringLiteral("\uFF21.txt"));
 }
 
+TEST(CompareWithBaseline, DecidesByCrcAndKeepsTheRowsSha256) {
+    const QString sha(64, u'a');
+    const std::vector<FileEntry> rows = {{"same.txt", "11111111", QString(64, u'b')},
+                                         {"changed.txt", "22222222", sha},
+                                         {"new.txt", "33333333", sha}};
+    // The baseline's own sha256 differs for same.txt: only the CRC-32 hash text decides.
+    const BaselineLoad load = ParseBaseline(WriteFileList(
+        {{"same.txt", "11111111", QString(64, u'c')}, {"changed.txt", "2222222F", sha}},
+        Sha256Member::Write));
+    ASSERT_EQ(load.error, BaselineError::None);
+    const std::vector<FileEntry> differences = CompareWithBaseline(rows, load.baseline);
+    ASSERT_EQ(differences.size(), 2u);
+    EXPECT_EQ(differences[0].name, "changed.txt");
+    EXPECT_EQ(differences[0].sha256, sha);
+    EXPECT_EQ(differences[1].name, "new.txt");
+    EXPECT_EQ(differences[1].sha256, sha);
+}
+
 TEST(CompareWithBaseline, UnchangedDirectoryGivesNullFiles) {
     const std::vector<FileEntry> rows = {{"a", "352441C2"}, {"b/c", ""}};
     const BaselineLoad load = ParseBaseline(WriteFileList(rows));

@@ -4,8 +4,15 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -48,6 +55,38 @@ QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
+
+// A file by its raw name (Qt cannot open one that is not UTF-8).
+QByteArray ReadRaw(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+std::set<std::string> EntriesOf(const QString& directory) {
+    std::set<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(QFile::encodeName(directory).toStdString())) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Runs the checker through the shell, which turns "\0377" in an argument into the byte 0xFF:
+// QProcess itself passes arguments as UTF-8 and cannot hand over other bytes.
+const QStringList kBytesThroughShell = {
+    "/bin/sh", "-c",
+    R"sh(n=$#; for a in "$@"; do set -- "$@" "$(printf '%b' "$a")"; done; shift $n; exec "$0" "$@")sh"};
+
+const QStringList kAsNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                               "--clear-groups"};
+
+constexpr auto kEveryoneMayEnter = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                   QFileDevice::ExeOther;
 
 constexpr char kExample[] =
     R"({"files":[{"hash":"352441C2","name":"a.txt"},{"hash":"00000000","name":"bin/e.dat"}]})";
@@ -127,6 +166,7 @@ TEST_F(CommandLine, FailuresExitNonZeroWithAMessageAndWriteNothing) {
     };
     const QString root = release.Root();
     const QString out = work.Path("out");
+    work.Directory("sub");
     const std::vector<Case> cases = {
         {{"scan", root}, 2, "-o FILE is required"},
         {{"scan", root, "-o"}, 2, "-o needs a value"},
@@ -137,6 +177,9 @@ TEST_F(CommandLine, FailuresExitNonZeroWithAMessageAndWriteNothing) {
         {{"scan", root, "--baseline", out, "-o", out}, 2, "--baseline belongs to compare"},
         {{"scan", work.Path("missing"), "-o", out}, 1, "is not a directory"},
         {{"scan", root, "-o", work.Path("no/such/dir/list")}, 1, "cannot write"},
+        {{"scan", root, "-o", work.Path("sub") + "/"}, 1, "it is a directory"},
+        {{"scan", root, "-o", work.Path("sub")}, 1, "it is a directory"},
+        {{"scan", root, "-o", work.Path("fresh") + "/"}, 1, "it is a directory"},
         {{"compare", root, "--baseline", work.Path("none.json"), "-o", out},
          1,
          "cannot read the baseline"},
@@ -159,10 +202,177 @@ TEST_F(CommandLine, FailuresExitNonZeroWithAMessageAndWriteNothing) {
         EXPECT_TRUE(outcome.out.isEmpty()) << label;
     }
     EXPECT_FALSE(QFile::exists(out + ".json"));
+    EXPECT_FALSE(QFile::exists(work.Path("sub/.json")));
+    EXPECT_FALSE(QFile::exists(work.Path("sub.json")));
+    EXPECT_FALSE(QFile::exists(work.Path("fresh")));
 
     const Outcome help = RunChecker({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("scan DIR -o FILE"));
+    EXPECT_TRUE(help.out.contains("scan DIR [--sha256] -o FILE"));
+}
+
+TEST_F(CommandLine, OnlyABareStartOpensTheDialog) {
+    // Without a display a window would abort the process; every row must end by itself.
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QByteArray out;  // contained in standard output ("" : it stays empty)
+        QByteArray err;  // contained in standard error ("" : it stays empty)
+    };
+    const QByteArray version = QByteArray("QuorvixUpdaterChecker ") + QUORVIX_VERSION + "\n";
+    const std::vector<Case> cases = {
+        {{"--version"}, 0, version, ""},
+        {{"--help"}, 0, "Usage:", ""},
+        {{"-h"}, 0, "Usage:", ""},
+        {{"-v"}, 2, "", "unknown option -v\nUsage:"},
+        {{"--scan"}, 2, "", "unknown option --scan"},
+        {{"--version", "now"}, 2, "", "unknown option --version"},
+        {{"-platform", "offscreen"}, 2, "", "unknown option -platform"},
+        {{"dialog"}, 2, "", "unknown command dialog"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = RunChecker(c.arguments);
+        const std::string label = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << label;
+        if (c.out.isEmpty()) {
+            EXPECT_TRUE(outcome.out.isEmpty()) << label;
+        } else {
+            EXPECT_TRUE(outcome.out.contains(c.out)) << label << ": " << outcome.out.toStdString();
+        }
+        if (c.err.isEmpty()) {
+            EXPECT_TRUE(outcome.err.isEmpty()) << label << ": " << outcome.err.toStdString();
+        } else {
+            EXPECT_TRUE(outcome.err.contains(c.err)) << label << ": " << outcome.err.toStdString();
+        }
+    }
+    EXPECT_EQ(RunChecker({"--version"}).out, version);
+
+    // The usage names every command and option.
+    const QByteArray usage = RunChecker({"--help"}).out;
+    for (const char* part :
+         {"scan DIR [--sha256] -o FILE", "compare DIR --baseline BASE [--sha256] -o FILE",
+          "publish RELEASE_DIR --version V --base-url URL --main PATH",
+          "[--title T] [--help-url URL] [--sha256] -o SITE_DIR",
+          "verify MANIFEST_URL [--key QuorvixUpdater.pub]", "--version", "--output FILE",
+          "Exit codes: 0 written, 1 failed"}) {
+        EXPECT_TRUE(usage.contains(part)) << part;
+    }
+}
+
+TEST_F(CommandLine, PathsThatAreNotUtf8AreUsedAsGiven) {
+    const QByteArray workBytes = QFile::encodeName(work.Root());
+    ASSERT_EQ(::mkdir((workBytes + "/r\xFFx").constData(), 0755), 0);
+    ASSERT_TRUE(work.RawFile(".", "r\xFFx/a.txt", "abc"));
+    const QByteArray list = R"({"files":[{"hash":"352441C2","name":"a.txt"}]})";
+
+    const Outcome scan = RunChecker({"scan", work.Path("r\\0377x"), "-o", work.Path("l\\0377st")},
+                                    QString(), kBytesThroughShell);
+    EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    EXPECT_EQ(ReadRaw(workBytes + "/l\xFFst.json"), list);
+    EXPECT_EQ(EntriesOf(work.Root()), (std::set<std::string>{"r\xFFx", "l\xFFst.json"}));
+
+    const Outcome compare = RunChecker(
+        {"compare", work.Path("r\\0377x"), "--baseline", work.Path("l\\0377st.json"), "-o", "-"},
+        QString(), kBytesThroughShell);
+    EXPECT_EQ(compare.exitCode, 0) << compare.err.toStdString();
+    EXPECT_EQ(compare.out, QByteArray(R"({"files":null})"));
+
+    const Outcome missing =
+        RunChecker({"scan", work.Path("n\\0377ne"), "-o", "-"}, QString(), kBytesThroughShell);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("n\\xFFne is not a directory")) << missing.err.toStdString();
+}
+
+TEST_F(CommandLine, Sha256ListMatchesSha256sumByteForByte) {
+    release.Link("dangling", "nowhere");
+    const Outcome plain = RunChecker({"scan", release.Root(), "-o", "-"});
+    const Outcome withSha = RunChecker({"scan", release.Root(), "--sha256", "-o", "-"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    ASSERT_EQ(withSha.exitCode, 0) << withSha.err.toStdString();
+    EXPECT_TRUE(withSha.err.contains("cannot read dangling")) << withSha.err.toStdString();
+
+    QProcess sha256sum;
+    sha256sum.setWorkingDirectory(release.Root());
+    sha256sum.start("sha256sum", {"a.txt", "bin/e.dat"});
+    ASSERT_TRUE(sha256sum.waitForFinished(60000));
+    std::map<QString, QString> sums{{"dangling", ""}};
+    for (const QByteArray& line : sha256sum.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty()) {
+            sums[QString::fromUtf8(line.mid(66))] = QString::fromLatin1(line.left(64));
+        }
+    }
+    ASSERT_EQ(sums.size(), 3u);
+    // The list without the option, each entry with its sha256 after "name".
+    QString expected = QString::fromUtf8(plain.out);
+    const QRegularExpression entry(R"re(\{"hash":"([0-9A-F]*)","name":"([^"]*)"\})re");
+    QString built;
+    qsizetype from = 0;
+    for (auto it = entry.globalMatch(expected); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        built += expected.mid(from, match.capturedStart() - from);
+        built += QStringLiteral(R"({"hash":"%1","name":"%2","sha256":"%3"})")
+                     .arg(match.captured(1), match.captured(2), sums.at(match.captured(2)));
+        from = match.capturedEnd();
+    }
+    built += expected.mid(from);
+    EXPECT_EQ(withSha.out, built.toUtf8());
+    EXPECT_TRUE(withSha.out.contains(R"({"hash":"","name":"dangling","sha256":""})"));
+
+    // compare decides by the CRC-32 hash text: a baseline without sha256 still matches.
+    work.File("base.json", plain.out);
+    const Outcome same = RunChecker(
+        {"compare", release.Root(), "--baseline", work.Path("base.json"), "--sha256", "-o", "-"});
+    EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
+    EXPECT_EQ(same.out, QByteArray(R"({"files":null})"));
+    release.File("a.txt", "abcd");
+    const Outcome changed = RunChecker(
+        {"compare", release.Root(), "--baseline", work.Path("base.json"), "--sha256", "-o", "-"});
+    EXPECT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    EXPECT_EQ(
+        changed.out,
+        QByteArray(R"({"files":[{"hash":"ED82CD11","name":"a.txt","sha256":)"
+                   R"("88d4266fd4e6338d13b845fcf289579d209c897823b9217da3e161936f031589"}]})"));
+}
+
+TEST_F(CommandLine, AListInADirectoryNobodyMayWriteIsOverwrittenInPlace) {
+    if (::geteuid() != 0 || !QFile::exists("/usr/bin/setpriv")) {
+        GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    }
+    QFile::setPermissions(release.Root(), kEveryoneMayEnter);
+    QFile::setPermissions(work.Root(), kEveryoneMayEnter);
+    work.Directory("locked");  // root's, so the unprivileged user may not add files to it
+    QFile::setPermissions(work.Path("locked"), kEveryoneMayEnter);
+    work.File("locked/list.json", QByteArray(1000, 'x'));
+    work.File("locked/other.json", "former");
+    const auto everyoneWrites = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QFile::setPermissions(work.Path("locked/list.json"), everyoneWrites);
+    QFile::setPermissions(work.Path("locked/other.json"), QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner |
+                                                              QFileDevice::ReadOther);
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(work.Path("locked/list.json")).constData(), &before), 0);
+
+    const Outcome writable = RunChecker(
+        {"scan", release.Root(), "-o", work.Path("locked/list.json")}, QString(), kAsNobody);
+    if (writable.exitCode != 0 && writable.err.contains("setpriv")) {
+        GTEST_SKIP() << "cannot run as an unprivileged user here: " << writable.err.toStdString();
+    }
+    EXPECT_EQ(writable.exitCode, 0) << writable.err.toStdString();
+    EXPECT_EQ(ReadAll(work.Path("locked/list.json")), ExampleList());
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(work.Path("locked/list.json")).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, written in place
+    EXPECT_EQ(after.st_mode, before.st_mode);
+
+    // A list the user may not write either stays as it was.
+    const Outcome readOnly = RunChecker(
+        {"scan", release.Root(), "-o", work.Path("locked/other.json")}, QString(), kAsNobody);
+    EXPECT_EQ(readOnly.exitCode, 1);
+    EXPECT_TRUE(readOnly.err.contains("cannot write")) << readOnly.err.toStdString();
+    EXPECT_EQ(ReadAll(work.Path("locked/other.json")), QByteArray("former"));
+    EXPECT_EQ(EntriesOf(work.Path("locked")),
+              (std::set<std::string>{"list.json", "other.json"}));  // no temporary file left
 }
 
 TEST_F(CommandLine, NamesThatAreNotUtf8FailTheScanInsteadOfBeingWrittenAsGarbage) {

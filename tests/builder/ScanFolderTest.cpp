@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -75,6 +78,40 @@ TEST(ScanFolder, WritesTheTwoFileExampleByteForByte) {
             ? R"({"files":[{"hash":"352441C2","name":"a.txt"},{"hash":"00000000","name":"bin/e.dat"}]})"
             : R"({"files":[{"hash":"00000000","name":"bin/e.dat"},{"hash":"352441C2","name":"a.txt"}]})";
     EXPECT_EQ(WriteFileList(scan.rows), expected);
+}
+
+TEST(ScanFolder, Sha256OnlyWhenAskedFromARootThatIsNotUtf8) {
+    ReleaseTree tree;
+    const QByteArray root = QFile::encodeName(tree.Root()) + "/r\xFFx";
+    ASSERT_TRUE(std::filesystem::create_directory(root.toStdString()));
+    ASSERT_TRUE(tree.RawFile(".", "r\xFFx/abc.txt", "abc"));
+    ASSERT_TRUE(tree.RawFile(".", "r\xFFx/empty", ""));
+    ::mkfifo((root + "/pipe").constData(), 0644);
+    struct Case {
+        DigestSet digests;
+        std::map<QString, QString> sha256;
+    };
+    const std::vector<Case> cases = {
+        {DigestSet::Crc32Only, {{"abc.txt", ""}, {"empty", ""}, {"pipe", ""}}},
+        {DigestSet::WithSha256,
+         {{"abc.txt", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+          {"empty", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+          {"pipe", ""}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FileEntry> rows;
+        const ScanResult result = ScanFolder(root, c.digests, [&](std::vector<FileEntry>&& batch) {
+            rows.insert(rows.end(), batch.begin(), batch.end());
+        });
+        EXPECT_TRUE(result.rootIsDirectory);
+        std::map<QString, QString> sha256;
+        for (const FileEntry& row : rows) {
+            sha256[row.name] = row.sha256;
+        }
+        EXPECT_EQ(sha256, c.sha256);
+        EXPECT_EQ(AsMap(rows), (std::map<QString, QString>{
+                                   {"abc.txt", "352441C2"}, {"empty", "00000000"}, {"pipe", ""}}));
+    }
 }
 
 TEST(ScanFolder, EmptyDirectoryAndNoDirectoryListNothing) {
