@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `QuorvixUpdaterChecker scan` against `rhash --crc32 -r` and against plain `cat` of every
-# file, on one generated release tree with the page cache warm, and prints the figures side by
-# side. Targets: at most 0.6x rhash, at most 1.2x cat.
+# file, and `scan --sha256` against `rhash --crc32 --sha256 -r`, on one generated release tree
+# with the page cache warm, and prints the figures side by side. Targets: scan at most 0.6x
+# rhash and at most 1.2x cat; scan --sha256 at most 1.1x rhash with SHA-256.
 #
 #   bench/builder/scan-vs-rhash.sh [--files N] [--size-mb MB] [--runs R] [--keep] [CHECKER]
 #
@@ -22,7 +23,7 @@ while [ $# -gt 0 ]; do
     --size-mb) size_mb=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
     *) checker=$1; shift ;;
   esac
 done
@@ -85,6 +86,8 @@ echo "tree: $(find "$tree" -type f | wc -l) files, $total_mb MB, $(nproc) cores,
 checker_s=$(best_time "$checker" scan "$tree" -o -)
 rhash_s=$(best_time rhash --crc32 -r "$tree")
 cat_s=$(best_time cat_all)
+checker_sha_s=$(best_time "$checker" scan "$tree" --sha256 -o -)
+rhash_sha_s=$(best_time rhash --crc32 --sha256 -r "$tree")
 
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 printf '%-34s %9s %12s %12s\n' "tool" "seconds" "vs rhash" "vs cat"
@@ -92,3 +95,8 @@ printf '%-34s %9s %12s %12s\n' "QuorvixUpdaterChecker scan" "$checker_s" "$(rati
 printf '%-34s %9s %12s %12s\n' "rhash --crc32 -r" "$rhash_s" "1.00x" "$(ratio "$rhash_s" "$cat_s")x"
 printf '%-34s %9s %12s %12s\n' "cat of every file > /dev/null" "$cat_s" "$(ratio "$cat_s" "$rhash_s")x" "1.00x"
 echo "targets: checker at most 0.60x rhash and at most 1.20x cat"
+echo
+printf '%-34s %9s %12s %12s\n' "with SHA-256" "seconds" "vs rhash" "vs cat"
+printf '%-34s %9s %12s %12s\n' "QuorvixUpdaterChecker scan --sha256" "$checker_sha_s" "$(ratio "$checker_sha_s" "$rhash_sha_s")x" "$(ratio "$checker_sha_s" "$cat_s")x"
+printf '%-34s %9s %12s %12s\n' "rhash --crc32 --sha256 -r" "$rhash_sha_s" "1.00x" "$(ratio "$rhash_sha_s" "$cat_s")x"
+echo "target: checker --sha256 at most 1.10x rhash --crc32 --sha256"
