@@ -9,8 +9,9 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev
+  libsodium-dev
   # tests: GoogleTest, a real HTTP(S) server, certificates, a display for screenshots
-  libgtest-dev libgmock-dev libcpp-httplib-dev openssl xvfb xauth x11-apps imagemagick
+  libgtest-dev libgmock-dev libcpp-httplib-dev openssl xvfb xauth x11-apps imagemagick minisign
   fonts-dejavu-core fonts-noto-cjk
   # benchmarks and their reference tools
   libbenchmark-dev curl rhash nginx-light

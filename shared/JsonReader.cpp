@@ -2,6 +2,7 @@
 
 #include "shared/JsonKeyOrder.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -38,6 +39,27 @@ bool NestsTooDeeply(const QByteArray& utf8) {
     return false;
 }
 
+bool IsSha256Text(const std::string& text) {
+    return text.size() == 64 && std::all_of(text.cbegin(), text.cend(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// `sha256`: absent, null or "" (the checker's mark of a file it could not read) gives "";
+// anything else but 64 lower-case hex digits is unusable.
+std::optional<QString> ReadSha256(const JsonValue& entry) {
+    const auto found = entry.find("sha256");
+    if (found == entry.end() || found->is_null() ||
+        (found->is_string() && found->get_ref<const JsonValue::string_t&>().empty())) {
+        return QString();
+    }
+    if (!found->is_string() || !IsSha256Text(found->get_ref<const JsonValue::string_t&>())) {
+        return std::nullopt;
+    }
+    const auto& text = found->get_ref<const JsonValue::string_t&>();
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
 std::optional<FileEntry> ReadEntry(const JsonValue& entry) {
     if (entry.is_null()) {
         return FileEntry{};
@@ -49,10 +71,11 @@ std::optional<FileEntry> ReadEntry(const JsonValue& entry) {
     const auto hash = ReadMember(entry, "hash");
     std::optional<QString> nameText = name ? ReadAsText(*name) : std::nullopt;
     std::optional<QString> hashText = hash ? ReadAsText(*hash) : std::nullopt;
-    if (!nameText || !hashText) {
+    const std::optional<QString> sha256 = ReadSha256(entry);
+    if (!nameText || !hashText || !sha256) {
         return std::nullopt;
     }
-    return FileEntry{*nameText, *hashText};
+    return FileEntry{*nameText, *hashText, *sha256};
 }
 
 }  // namespace

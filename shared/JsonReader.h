@@ -39,6 +39,7 @@ bool IsJsonString(const JsonValue& value);
 
 // The entries of a file-list document's `files`: an array, an object (its values in ascending
 // key order by UTF-16 code unit) or null/absent (no entries). Each entry is an object whose
-// `name` and `hash` read as text, or null (an empty entry). Anything else, or a document that
-// is not an object (null included), -> nullopt.
+// `name` and `hash` read as text and whose `sha256`, when present and not null or "", is a string
+// of 64 lower-case hex digits; or null (an empty entry). Anything else, or a document that is not
+// an object (null included), -> nullopt.
 std::optional<std::vector<FileEntry>> ReadFileEntries(const JsonValue& document);

@@ -1,6 +1,7 @@
 // The hash taken while a file is written equals the hash of the finished file.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,7 +19,7 @@ TEST(GrowingFileHash, FollowsAWriterToTheEnd) {
     GrowingFileHash hash;  // one follower for file after file
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString("f%1").arg(c.pieces));
-        hash.Begin(path);
+        hash.Begin(path, true);
         if (c.pieces >= 0) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -30,5 +31,12 @@ TEST(GrowingFileHash, FollowsAWriterToTheEnd) {
             }
         }
         EXPECT_EQ(hash.Finish(), GetFileCrc32(path)) << c.pieces;
+        QFile written(path);
+        const QString sha256 =
+            written.open(QIODevice::ReadOnly)
+                ? QString::fromLatin1(
+                      QCryptographicHash::hash(written.readAll(), QCryptographicHash::Sha256).toHex())
+                : QString();
+        EXPECT_EQ(hash.Sha256(), sha256) << c.pieces;
     }
 }

@@ -1,5 +1,6 @@
 // The real QuorvixUpdater executable, copied into a temporary application directory: exit codes
-// of the check-only mode and the hand-over that replaces the updater's own executable.
+// of the check-only mode, the hand-over that replaces the updater's own executable, and a
+// release refused for want of signatures.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 #include "WaitFor.h"
 #include "shared/Crc32.h"
 #include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 
 namespace {
 
@@ -84,4 +86,24 @@ TEST_F(UpdaterProcessTest, NewUpdaterReplacesItselfAndRecordsTheVersion) {
     EXPECT_TRUE(QFileInfo(updater_).isExecutable());
     EXPECT_EQ(ReadAll(dir_.path() + "/data/a.txt"), "a");
     EXPECT_EQ(ReadAll(log).count('\n'), 1) << "the main program starts once";
+}
+
+TEST_F(UpdaterProcessTest, UnsignedReleaseIsRefusedWhenAKeyIsTrusted) {
+    MinisignTool publisher;
+    ASSERT_TRUE(publisher.IsReady()) << "minisign is needed (scripts/install-deps.sh)";
+    ASSERT_TRUE(WriteFile(dir_.path() + "/QuorvixUpdater.pub", publisher.PublicKeyFile()));
+    release_.Publish("2.0", {{"a.txt", "a", {}}});  // no signatures beside the documents
+    const QString refused =
+        FormatText(GetText("TEXT_ERROR_SIGNATURE_MANIFEST"), {release_.ManifestUrl()});
+
+    QByteArray errors;
+    EXPECT_EQ(RunUpdater({"-u", release_.ManifestUrl()}, &errors), 0);
+    EXPECT_TRUE(errors.contains(refused.toUtf8())) << errors.constData();
+    EXPECT_TRUE(errors.contains(GetText("TEXT_ERROR_LOADCONF").toUtf8())) << errors.constData();
+    EXPECT_EQ(RunUpdater({"--check-updates", "-u", release_.ManifestUrl()}, &errors), 0);
+    EXPECT_TRUE(errors.contains(refused.toUtf8())) << errors.constData();
+
+    EXPECT_FALSE(QFile::exists(dir_.path() + "/a.txt"));
+    EXPECT_FALSE(ReadAll(ConfIni()).contains("2.0"));
+    EXPECT_TRUE(server_.RequestsFor("/files/a.txt").empty());
 }

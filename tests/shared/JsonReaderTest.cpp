@@ -166,4 +166,36 @@ TEST(ReadFileEntries, ReadsEveryAcceptedShapeAndRejectsTheOthers) {
     }
 }
 
+TEST(ReadFileEntries, Sha256IsLowerCaseHexOrAbsent) {
+    const std::string hex(64, 'a');
+    const struct {
+        std::string sha256Member;  // the entry's "sha256" member as written; "" leaves it out
+        std::optional<std::string> read;  // nullopt: the list is unusable
+    } cases[] = {
+        {"", ""},
+        {"null", ""},
+        {"\"" + hex + "\"", hex},
+        {"\"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\"",
+         "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"},
+        {"\"" + std::string(64, 'A') + "\"", std::nullopt},
+        {"\"" + hex.substr(1) + "\"", std::nullopt},
+        {"\"" + hex + "0\"", std::nullopt},
+        {"\"" + hex.substr(1) + "g\"", std::nullopt},
+        {"\"\"", ""},  // the checker's value for a file it could not read
+        {"5", std::nullopt},
+        {"[]", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string json = R"({"files":[{"hash":"CBF43926","name":"a")" +
+                                 (c.sha256Member.empty() ? "" : ",\"sha256\":" + c.sha256Member) +
+                                 "}]}";
+        const auto read = ReadFileEntries(Parse(json.c_str()));
+        ASSERT_EQ(read.has_value(), c.read.has_value()) << json;
+        if (read) {
+            ASSERT_EQ(read->size(), 1u);
+            EXPECT_EQ((*read)[0].sha256.toStdString(), *c.read) << json;
+        }
+    }
+}
+
 }  // namespace

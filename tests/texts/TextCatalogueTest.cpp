@@ -19,13 +19,27 @@ constexpr uint16_t kJapanese = 0x0411;
 constexpr uint16_t kLanguages[] = {kEnglish, kSimplified, kTraditional, kJapanese};
 
 // The ids the rest of the updater looks up.
-const QStringList kLanguageIds = {
-    "TEXT_WINDOW_TITLE",          "TEXT_ERROR_PARSE_COMMANDLINE", "TEXT_ERROR_CAPTION",
-    "TEXT_HELP_CAPTION",          "TEXT_ERROR_CURL_INIT",         "TEXT_ERROR_GET_CONFIG",
-    "TEXT_STATE_LOADING_SUCCESS", "TEXT_STATE_LOADING",           "TEXT_ERROR_LOADCONF",
-    "TEXT_ERROR_DOWNLOAD",        "TEXT_ERROR_REPLACE_FILE",      "TEXT_ERROR_UPDATE_SELF",
-    "TEXT_STATE_DOWNLOADED",      "TEXT_STATE_DOWNLOAD_END",      "TEXT_STATE_STARTPARSE",
-    "TEXT_STATE_UPDATE_SUCCESS",  "TEXT_STATE_PERMISSION_DENIED"};
+const QStringList kLanguageIds = {"TEXT_WINDOW_TITLE",
+                                  "TEXT_ERROR_PARSE_COMMANDLINE",
+                                  "TEXT_ERROR_CAPTION",
+                                  "TEXT_HELP_CAPTION",
+                                  "TEXT_ERROR_CURL_INIT",
+                                  "TEXT_ERROR_GET_CONFIG",
+                                  "TEXT_STATE_LOADING_SUCCESS",
+                                  "TEXT_STATE_LOADING",
+                                  "TEXT_ERROR_LOADCONF",
+                                  "TEXT_ERROR_DOWNLOAD",
+                                  "TEXT_ERROR_REPLACE_FILE",
+                                  "TEXT_ERROR_UPDATE_SELF",
+                                  "TEXT_STATE_DOWNLOADED",
+                                  "TEXT_STATE_DOWNLOAD_END",
+                                  "TEXT_STATE_STARTPARSE",
+                                  "TEXT_STATE_UPDATE_SUCCESS",
+                                  "TEXT_STATE_PERMISSION_DENIED",
+                                  "TEXT_ERROR_SIGNATURE_MANIFEST",
+                                  "TEXT_ERROR_SIGNATURE_FILELIST",
+                                  "TEXT_ERROR_SHA256_MISSING",
+                                  "TEXT_ERROR_TRUSTED_KEY"};
 
 QString Caption(uint16_t languageId) {
     return GetTextForLanguage(languageId, QStringLiteral("TEXT_ERROR_CAPTION"));

@@ -16,10 +16,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "MinisignTool.h"
 #include "TestServer.h"
 #include "WaitFor.h"
 #include "shared/Crc32.h"
 #include "updater/texts/TextCatalogue.h"
+#include "updater/texts/TextFormat.h"
 
 namespace {
 
@@ -149,19 +151,33 @@ TEST(WindowProcess, FailuresShowTheirBoxesInOrderAndEndWithZero) {
     ASSERT_TRUE(server.IsRunning());
     const QString missing = QString::fromStdString(server.Url("/no-manifest.json"));
     const QString caption = GetTextForLanguage(0x0409, QStringLiteral("TEXT_ERROR_CAPTION"));
+    MinisignTool publisher;
+    ASSERT_TRUE(publisher.IsReady()) << "minisign is needed (scripts/install-deps.sh)";
     const struct {
         QStringList arguments;
         const char* lastBox;
         bool windowShown;
+        QString firstBox = QString();  // when given, the text of the first box
+        bool trustsKey = false;        // the publisher's key lies beside the updater
     } cases[] = {
         {{QStringLiteral("--check-updates"), QStringLiteral("-u"), missing},
          "TEXT_ERROR_LOADCONF",
          false},
         {{QStringLiteral("-u"), missing}, "TEXT_ERROR_LOADCONF", true},
         {{}, "TEXT_ERROR_PARSE_COMMANDLINE", false},
+        // With a trusted key the error page has no signature: refused before it is read.
+        {{QStringLiteral("-u"), missing},
+         "TEXT_ERROR_LOADCONF",
+         true,
+         FormatText(GetTextForLanguage(0x0409, QStringLiteral("TEXT_ERROR_SIGNATURE_MANIFEST")),
+                    {missing}),
+         true},
     };
     for (const auto& c : cases) {
         AppDir app(kDriver);
+        if (c.trustsKey) {
+            app.Write(QStringLiteral("QuorvixUpdater.pub"), publisher.PublicKeyFile());
+        }
         QProcessEnvironment env;
         env.insert(QStringLiteral("QUORVIX_DISMISS_BOXES"), QStringLiteral("1"));
         env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
@@ -180,6 +196,9 @@ TEST(WindowProcess, FailuresShowTheirBoxesInOrderAndEndWithZero) {
         EXPECT_EQ(boxes.last(), caption + QStringLiteral(" | ") +
                                     GetTextForLanguage(0x0409, QString::fromLatin1(c.lastBox)))
             << log;
+        if (!c.firstBox.isEmpty()) {
+            EXPECT_EQ(boxes.first(), caption + QStringLiteral(" | ") + c.firstBox) << log;
+        }
     }
 }
 

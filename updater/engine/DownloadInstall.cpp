@@ -1,5 +1,6 @@
 // DownloadAll and FinishUpdate: fetch, check and put every planned file in place, then record
 // the version and start the application (or hand over to the updater's temporary copy).
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,23 +47,48 @@ bool CreateDestinationDirectories(const QString& destination) {
                                                               : destination);
 }
 
-// DownloadToFile, with the hash text of the received file when the item expects one. The hash
-// is taken while the file is written, so large files are not read a second time.
-int Download(const DownloadItem& item, GrowingFileHash& hasher, QString& hash) {
-    hash.clear();
-    if (item.expectedHash.isEmpty()) {
+// The SHA-256 of a file as lower-case hex; "" when it cannot be read.
+QString FileSha256(const QString& path) {
+    QFile file(path);
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !sha.addData(&file)) {
+        return QString();
+    }
+    return QString::fromLatin1(sha.result().toHex());
+}
+
+// What a finished download turned out to hold, for the checks the item asks for.
+struct ReceivedHashes {
+    QString crc;     // hash text, when the item expects one
+    QString sha256;  // lower-case hex, when the item expects one
+};
+
+// DownloadToFile, with the hashes of the received file that the item expects. They are taken
+// while the file is written, so large files are not read a second time.
+int Download(const DownloadItem& item, GrowingFileHash& hasher, ReceivedHashes& hashes) {
+    hashes = ReceivedHashes{};
+    const bool withSha256 = !item.expectedSha256.isEmpty();
+    if (item.expectedHash.isEmpty() && !withSha256) {
         return DownloadToFile(item.url, item.tempPath, true);
     }
     if (!QFile::remove(item.tempPath) && QFile::exists(item.tempPath)) {
         // A leftover that cannot be removed would be read before it is overwritten.
         const int result = DownloadToFile(item.url, item.tempPath, true);
-        hash = GetFileCrc32(item.tempPath);
+        hashes.crc = GetFileCrc32(item.tempPath);
+        hashes.sha256 = withSha256 ? FileSha256(item.tempPath) : QString();
         return result;
     }
-    hasher.Begin(item.tempPath);
+    hasher.Begin(item.tempPath, withSha256);
     const int result = DownloadToFile(item.url, item.tempPath, true);
-    hash = hasher.Finish();
+    hashes.crc = hasher.Finish();
+    hashes.sha256 = hasher.Sha256();
     return result;
+}
+
+// Whether the received content is what the list names: its hash text and, when given, SHA-256.
+bool MatchesItem(const DownloadItem& item, const ReceivedHashes& hashes) {
+    return (item.expectedHash.isEmpty() || hashes.crc == item.expectedHash) &&
+           (item.expectedSha256.isEmpty() || hashes.sha256 == item.expectedSha256);
 }
 
 }  // namespace
@@ -81,12 +107,12 @@ void UpdateEngine::DownloadAll(RunOutcome& outcome) {
     int installed = 0;
     GrowingFileHash hasher;
     for (const DownloadItem& item : downloads) {
-        QString downloadedHash;
-        int result = Download(item, hasher, downloadedHash);
+        ReceivedHashes received;
+        int result = Download(item, hasher, received);
         if (result == kStalledResult) {
-            result = Download(item, hasher, downloadedHash);
+            result = Download(item, hasher, received);
         }
-        if (result == 0 && !item.expectedHash.isEmpty() && downloadedHash != item.expectedHash) {
+        if (result == 0 && !MatchesItem(item, received)) {
             result = kHashMismatchResult;
         }
         if (result != 0) {

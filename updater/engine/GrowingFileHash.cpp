@@ -1,5 +1,6 @@
 #include "updater/engine/GrowingFileHash.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -30,10 +31,11 @@ GrowingFileHash::~GrowingFileHash() {
     thread_.join();
 }
 
-void GrowingFileHash::Begin(const QString& path) {
+void GrowingFileHash::Begin(const QString& path, bool withSha256) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         path_ = path;
+        withSha256_ = withSha256;
         state_ = State::Following;
     }
     changed_.notify_all();
@@ -48,6 +50,10 @@ QString GrowingFileHash::Finish() {
     return result_;
 }
 
+QString GrowingFileHash::Sha256() const {
+    return sha256_;
+}
+
 void GrowingFileHash::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -58,17 +64,21 @@ void GrowingFileHash::Run() {
             return;
         }
         const QString path = path_;
+        const bool withSha256 = withSha256_;
         lock.unlock();
-        const QString result = Follow(path);
+        QString sha256;
+        const QString result = Follow(path, withSha256, sha256);
         lock.lock();
         result_ = result;
+        sha256_ = sha256;
         state_ = State::Done;
         changed_.notify_all();
     }
 }
 
-QString GrowingFileHash::Follow(const QString& path) {
+QString GrowingFileHash::Follow(const QString& path, bool withSha256, QString& sha256) {
     QFile file(path);
+    QCryptographicHash sha(QCryptographicHash::Sha256);
     std::vector<char> block(kBlockSize);
     uint32_t crc = 0;
     bool opened = false;
@@ -87,9 +97,15 @@ QString GrowingFileHash::Follow(const QString& path) {
             qint64 got = 0;
             while ((got = file.read(block.data(), kBlockSize)) > 0) {
                 crc = FastCrc32(crc, block.data(), static_cast<size_t>(got));
+                if (withSha256) {
+                    sha.addData(QByteArrayView(block.data(), got));
+                }
             }
         }
         if (draining) {
+            if (opened && withSha256) {
+                sha256 = QString::fromLatin1(sha.result().toHex());
+            }
             return opened ? FormatHashText(crc) : QString();
         }
         std::unique_lock<std::mutex> lock(mutex_);

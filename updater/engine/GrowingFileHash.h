@@ -9,6 +9,8 @@
 //   int result = DownloadToFile(url, path, true);
 //   QString text = hasher.Finish();    // same as GetFileCrc32(path) after the download
 //
+// Begin(path, true) also takes the file's SHA-256, read by Sha256() after Finish.
+//
 // Begin and Finish alternate, on the thread that owns the object. Not copyable.
 
 #include <QString>
@@ -23,21 +25,27 @@ public:
     GrowingFileHash(const GrowingFileHash&) = delete;
     GrowingFileHash& operator=(const GrowingFileHash&) = delete;
 
-    // Starts following `path`, which may not exist yet.
-    void Begin(const QString& path);
+    // Starts following `path`, which may not exist yet; with `withSha256` the SHA-256 of the
+    // content is taken as well.
+    void Begin(const QString& path, bool withSha256 = false);
     // The writer has closed the file: reads what is left and returns the hash text, or "" when
     // the file could not be opened (as GetFileCrc32 gives for such a file).
     QString Finish();
+    // After Finish: the SHA-256 of the file as 64 lower-case hex digits; "" when Begin did not
+    // ask for it or the file could not be opened.
+    QString Sha256() const;
 
 private:
     enum class State { Idle, Following, Draining, Done, Quit };
     void Run();
-    QString Follow(const QString& path);
+    QString Follow(const QString& path, bool withSha256, QString& sha256);
 
     std::mutex mutex_;
     std::condition_variable changed_;
     State state_ = State::Idle;
     QString path_;
+    bool withSha256_ = false;
     QString result_;
+    QString sha256_;
     std::thread thread_;
 };

@@ -6,9 +6,10 @@
 #include "updater/app/ModulePaths.h"
 #include "updater/app/TextConversion.h"
 #include "updater/app/UpdaterState.h"
+#include "updater/engine/AcceptedTimestamp.h"
 #include "updater/engine/DownloadPlan.h"
 #include "updater/engine/LocalHashes.h"
-#include "updater/engine/Transfers.h"
+#include "updater/engine/TrustedKey.h"
 #include "updater/engine/UpdateEngine.h"
 #include "updater/engine/WriteProbe.h"
 #include "updater/texts/TextCatalogue.h"
@@ -39,10 +40,18 @@ bool ReadText(const JsonValue& object, const char* key, QString& out) {
 bool UpdateEngine::RunUpdate(const QString& updateUrl, bool checkOnly, RunOutcome& outcome) {
     UpdaterState& state = UpdaterState::Instance();
     outcome = RunOutcome{};
-    QByteArray body;
-    const int result = FetchToMemory(updateUrl, body);
+    if (!LoadTrust(outcome)) {
+        return false;
+    }
+    const FetchedDocument fetched = FetchDocument(updateUrl, DocumentKind::Manifest, trust_);
+    const int result = fetched.result;
+    if (result == 0 && fetched.refused) {
+        outcome.messages.append(
+            EngineError(FormatText(Text("TEXT_ERROR_SIGNATURE_MANIFEST"), {updateUrl})));
+        return false;
+    }
     QString text;
-    if (!Utf8ToWide(body, text)) {
+    if (!Utf8ToWide(fetched.body, text)) {
         outcome.messages.append(EngineError(
             FormatText(Text("TEXT_ERROR_GET_CONFIG") + QStringLiteral(" #2"), {result})));
         return false;
@@ -79,12 +88,14 @@ bool UpdateEngine::RunUpdate(const QString& updateUrl, bool checkOnly, RunOutcom
         return false;
     }
     if (checkOnly) {
+        RememberManifestTime(fetched.signedAt);
         outcome.endsProcess = false;
         return true;
     }
     if (!FetchFileList(fileListUrl, outcome)) {
         return false;
     }
+    RememberManifestTime(fetched.signedAt);
     state.PostStateText(Text("TEXT_STATE_LOADING_SUCCESS"));
     if (installedVersion == latestVersion) {
         state.PostStateText(Text("TEXT_STATE_DOWNLOAD_END"));
@@ -116,18 +127,65 @@ bool UpdateEngine::RunUpdate(const QString& updateUrl, bool checkOnly, RunOutcom
 }
 
 bool UpdateEngine::FetchFileList(const QString& url, RunOutcome& outcome) {
-    QByteArray body;
-    const int result = FetchToMemory(url, body);
+    const FetchedDocument fetched = FetchDocument(url, DocumentKind::FileList, trust_);
     QString text;
-    Utf8ToWide(body, text);
-    if (result != 0) {
-        const QString message = FormatText(Text("TEXT_ERROR_GET_CONFIG"), {result});
+    Utf8ToWide(fetched.body, text);
+    QString message;
+    if (fetched.result != 0) {
+        message = FormatText(Text("TEXT_ERROR_GET_CONFIG"), {fetched.result});
+    } else if (fetched.refused) {
+        message = FormatText(Text("TEXT_ERROR_SIGNATURE_FILELIST"), {url});
+    }
+    if (!message.isEmpty()) {
         UpdaterState::Instance().PostStateText(message);
         outcome.messages.append(EngineError(message));
         return false;
     }
     fileList = ParseJsonText(text).value_or(JsonValue());
-    return !fileList.is_null();
+    if (fileList.is_null()) {
+        return false;
+    }
+    return !trust_.key || CheckSignedList(url, outcome);
+}
+
+bool UpdateEngine::LoadTrust(RunOutcome& outcome) {
+    trust_ = DocumentTrust{};
+    const TrustedKey trusted = LoadTrustedKey(TrustedKeyPath());
+    if (trusted.state == TrustedKey::Unusable) {
+        outcome.messages.append(
+            EngineError(FormatText(Text("TEXT_ERROR_TRUSTED_KEY"), {TrustedKeyPath()})));
+        return false;
+    }
+    if (trusted.state == TrustedKey::Loaded) {
+        trust_.key = trusted.key;
+        trust_.newestManifestTime = ReadAcceptedTimestamp(AcceptedTimestampFile());
+    }
+    return true;
+}
+
+void UpdateEngine::RememberManifestTime(qint64 signedAt) {
+    // Equal times are the same release checked again: nothing to write.
+    if (trust_.key && signedAt > trust_.newestManifestTime) {
+        WriteAcceptedTimestamp(AcceptedTimestampFile(), signedAt);
+        trust_.newestManifestTime = signedAt;
+    }
+}
+
+bool UpdateEngine::CheckSignedList(const QString& url, RunOutcome& outcome) {
+    const std::optional<std::vector<FileEntry>> entries = ReadFileEntries(fileList);
+    if (!entries) {
+        return false;
+    }
+    // A signed list vouches for downloads only through SHA-256; CRC-32 is forged at will.
+    for (const FileEntry& entry : *entries) {
+        if (entry.sha256.isEmpty()) {
+            const QString message = FormatText(Text("TEXT_ERROR_SHA256_MISSING"), {url});
+            UpdaterState::Instance().PostStateText(message);
+            outcome.messages.append(EngineError(message));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool UpdateEngine::BuildPlan() {
@@ -168,7 +226,7 @@ bool UpdateEngine::BuildPlan() {
         }
         downloads.append(DownloadItem{entry.name, DownloadAddress(mirrorUrl, entry.name),
                                       cacheDir + QLatin1Char('/') + TempFileName(joinedPaths[i]),
-                                      localPaths[i], entry.hash});
+                                      localPaths[i], entry.hash, entry.sha256});
     }
     return true;
 }

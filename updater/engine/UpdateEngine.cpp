@@ -36,6 +36,14 @@ QString UpdateEngine::TempCopyPath() const {
     return moduleDir_ + GetTempUpdaterName();
 }
 
+QString UpdateEngine::TrustedKeyPath() const {
+    return moduleDir_ + QStringLiteral("QuorvixUpdater.pub");
+}
+
+QString UpdateEngine::AcceptedTimestampFile() const {
+    return CacheDir() + QStringLiteral("/manifest-signed-at");
+}
+
 QString UpdateEngine::HelpUrl() const {
     QMutexLocker lock(&helpMutex_);
     return helpUrl_;

@@ -19,6 +19,7 @@
 
 #include "shared/JsonReader.h"
 #include "updater/app/UserMessage.h"
+#include "updater/engine/DocumentFetch.h"
 #include "updater/engine/DownloadItem.h"
 #include "updater/engine/UpdateJob.h"
 
@@ -58,6 +59,10 @@ public:
     QString CacheFile() const;  // CacheDir() + "/conf.ini"
     QString OwnPath() const;    // the running updater's executable
     QString TempCopyPath() const;
+    // The publisher key whose presence makes every run verify its documents.
+    QString TrustedKeyPath() const;  // moduleDir + "QuorvixUpdater.pub"
+    // The newest accepted manifest signing time (AcceptedTimestamp.h).
+    QString AcceptedTimestampFile() const;  // CacheDir() + "/manifest-signed-at"
 
     // Reads conf.ini; creates it when missing or empty. A file that is not JSON gives the
     // parser's description as a message with an empty caption (show it and go on).
@@ -68,6 +73,10 @@ public:
     // The update run. False on failure, with the run's messages in `outcome` (the caller adds
     // TEXT_ERROR_LOADCONF). Check-only: true after the manifest, outcome.endsProcess false.
     // Otherwise true when the run came to its end: outcome holds the exit code and messages.
+    // With a trusted key both documents must carry valid signatures (DocumentFetch.h) and every
+    // file-list entry a sha256; a refused document fails the run before anything is downloaded.
+    // The manifest's signing time is stored once every signed document the run reads has been
+    // accepted (check-only: the manifest; otherwise the manifest and the file list).
     bool RunUpdate(const QString& updateUrl, bool checkOnly, RunOutcome& outcome);
     bool FetchFileList(const QString& url, RunOutcome& outcome);
     void DownloadAll(RunOutcome& outcome);
@@ -79,7 +88,16 @@ public:
 private:
     // Fills `downloads` from the file list; false when the list is unusable.
     bool BuildPlan();
+    // Reads the trusted key and the accepted timestamp; false (with a message) when a key file
+    // is there but unusable.
+    bool LoadTrust(RunOutcome& outcome);
+    // With a trusted key: false when an entry lacks its sha256 (with a message) or the list is
+    // unusable.
+    bool CheckSignedList(const QString& url, RunOutcome& outcome);
+    // Keeps `signedAt` as the newest accepted manifest time when it is newer (trusted key only).
+    void RememberManifestTime(qint64 signedAt);
 
+    DocumentTrust trust_;
     const QString moduleDir_;
     const QString moduleName_;
     mutable QMutex helpMutex_;

@@ -83,6 +83,22 @@ constexpr CatalogueEntry kCatalogueEntries[] = {
     {u"CHS_TEXT_STATE_PERMISSION_DENIED", u"拒绝访问文件目录，建议您重新启动计算机或与管理员联系以解决此问题: (%s)"},
     {u"CHT_TEXT_STATE_PERMISSION_DENIED", u"拒絕訪問檔案目錄，建議您重新啟動電腦或與管理員聯系以解决此問題: (%s)"},
     {u"JPN_TEXT_STATE_PERMISSION_DENIED", u"ファイルディレクトリへのアクセスを拒否すると、お使いのコンピュータを再起動するか、または問題を解決するために管理者に連絡することをお勧めします: (%s)"},
+    {u"ENG_TEXT_ERROR_SIGNATURE_MANIFEST", u"Error: The update manifest (%s) does not carry a valid signature of the publisher, so it was not used and nothing was changed. Please contact your administrator."},
+    {u"CHS_TEXT_ERROR_SIGNATURE_MANIFEST", u"错误：更新清单 (%s) 没有发布者的有效签名，因此未被使用，也未做任何更改。请联系管理员。"},
+    {u"CHT_TEXT_ERROR_SIGNATURE_MANIFEST", u"錯誤：更新清單 (%s) 沒有發佈者的有效簽章，因此未被使用，也未做任何變更。請聯絡系統管理員。"},
+    {u"JPN_TEXT_ERROR_SIGNATURE_MANIFEST", u"エラー：更新マニフェスト (%s) に発行者の有効な署名がないため、使用されず、何も変更されていません。管理者に連絡してください。"},
+    {u"ENG_TEXT_ERROR_SIGNATURE_FILELIST", u"Error: The file list (%s) does not carry a valid signature of the publisher, so it was not used and nothing was changed. Please contact your administrator."},
+    {u"CHS_TEXT_ERROR_SIGNATURE_FILELIST", u"错误：文件列表 (%s) 没有发布者的有效签名，因此未被使用，也未做任何更改。请联系管理员。"},
+    {u"CHT_TEXT_ERROR_SIGNATURE_FILELIST", u"錯誤：檔案清單 (%s) 沒有發佈者的有效簽章，因此未被使用，也未做任何變更。請聯絡系統管理員。"},
+    {u"JPN_TEXT_ERROR_SIGNATURE_FILELIST", u"エラー：ファイルリスト (%s) に発行者の有効な署名がないため、使用されず、何も変更されていません。管理者に連絡してください。"},
+    {u"ENG_TEXT_ERROR_SHA256_MISSING", u"Error: The file list (%s) does not give a SHA-256 for every file, which a signed update requires, so nothing was changed. Please contact your administrator."},
+    {u"CHS_TEXT_ERROR_SHA256_MISSING", u"错误：文件列表 (%s) 未给出每个文件的 SHA-256，而签名更新需要它，因此未做任何更改。请联系管理员。"},
+    {u"CHT_TEXT_ERROR_SHA256_MISSING", u"錯誤：檔案清單 (%s) 未提供每個檔案的 SHA-256，而簽章更新需要它，因此未做任何變更。請聯絡系統管理員。"},
+    {u"JPN_TEXT_ERROR_SHA256_MISSING", u"エラー：ファイルリスト (%s) にすべてのファイルの SHA-256 がありません。署名付きの更新にはこれが必要なため、何も変更されていません。管理者に連絡してください。"},
+    {u"ENG_TEXT_ERROR_TRUSTED_KEY", u"Error: The trusted key file (%s) cannot be read, so no update can be checked. Please get the update tool again or contact your administrator."},
+    {u"CHS_TEXT_ERROR_TRUSTED_KEY", u"错误：无法读取受信任的密钥文件 (%s)，因此无法校验任何更新。请重新获取更新工具或联系管理员。"},
+    {u"CHT_TEXT_ERROR_TRUSTED_KEY", u"錯誤：無法讀取受信任的金鑰檔案 (%s)，因此無法驗證任何更新。請重新獲取更新工具或聯絡系統管理員。"},
+    {u"JPN_TEXT_ERROR_TRUSTED_KEY", u"エラー：信頼された鍵ファイル (%s) を読み取れないため、更新を検証できません。更新ツールを再取得するか、管理者に連絡してください。"},
 };
 // clang-format on
 
