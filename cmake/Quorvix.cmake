@@ -1,5 +1,7 @@
-find_package(GTest REQUIRED)
-include(GoogleTest)
+if(QUORVIX_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 
 # quorvix_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable; every TEST inside becomes its own CTest case.

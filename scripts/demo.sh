@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-deps.sh
-scripts/build.sh
+# Only what the demonstration runs: the two programs and the file server.
+scripts/build.sh QuorvixUpdater QuorvixUpdaterChecker quorvix_file_server
 build=${BUILD_DIR:-build}
 updater=$root/$build/bin/QuorvixUpdater
 server=$root/$build/bin/quorvix_file_server

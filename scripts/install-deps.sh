@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  cmake g++ ninja-build pkg-config clang-format git
+  # toolchain; dpkg-dev for the package's dependencies (dpkg-shlibdeps)
+  cmake g++ ninja-build pkg-config clang-format git dpkg-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
+#include "WaitFor.h"
 #include "updater/app/Processes.h"
 
 namespace {
@@ -66,6 +69,37 @@ TEST(KillProcessesByName, NeverEndsTheCallerAndIgnoresUnknownPaths) {
     ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0);
+}
+
+TEST(LaunchProcess, StartsAProgramAndSaysWhyNotOtherwise) {
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("ran");
+    const QString script = dir.filePath("touch.sh");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n: > \"$1\"\n");
+    file.close();
+    const QString plain = dir.filePath("plain.txt");
+    ASSERT_TRUE(QFile::copy(script, plain));
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+
+    const LaunchResult started = LaunchProcess(script, {marker});
+    EXPECT_TRUE(started.started);
+    EXPECT_EQ(started.program, script);
+    EXPECT_TRUE(started.errorText.isEmpty());
+
+    const LaunchResult missing = LaunchProcess(dir.filePath("absent"), {});
+    EXPECT_FALSE(missing.started);
+    EXPECT_EQ(missing.program, dir.filePath("absent"));
+    EXPECT_TRUE(missing.errorText.endsWith(std::strerror(ENOENT)))
+        << missing.errorText.toStdString();
+
+    const LaunchResult notExecutable = LaunchProcess(plain, {});
+    EXPECT_FALSE(notExecutable.started);
+    EXPECT_TRUE(notExecutable.errorText.endsWith(std::strerror(EACCES)))
+        << notExecutable.errorText.toStdString();
+
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(marker); })) << "the started program ran";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real QuorvixUpdater executable, copied into a temporary application directory: exit codes
-// of the check-only mode, the hand-over that replaces the updater's own executable, and a
-// release refused for want of signatures.
+// and terminal verdict of the check-only mode, a main program that cannot be started, the
+// hand-over that replaces the updater's own executable, and a release refused for want of
+// signatures.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 
 #include "EngineFixture.h"
 #include "WaitFor.h"
@@ -27,7 +30,8 @@ protected:
         ASSERT_TRUE(QFile::copy(QUORVIX_UPDATER_EXE, updater_));
     }
     // Runs the updater in the application directory; returns its exit code.
-    int RunUpdater(const QStringList& arguments, QByteArray* errors = nullptr) {
+    int RunUpdater(const QStringList& arguments, QByteArray* errors = nullptr,
+                   QByteArray* output = nullptr) {
         QProcess process;
         process.setWorkingDirectory(dir_.path());
         process.start(updater_, QStringList{"--console"} + arguments);
@@ -35,7 +39,16 @@ protected:
         if (errors != nullptr) {
             *errors = process.readAllStandardError();
         }
+        if (output != nullptr) {
+            *output = process.readAllStandardOutput();
+        }
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    void RecordVersion(const QString& version) {
+        InitCrc32Table();
+        ASSERT_TRUE(WriteFile(ConfIni(),
+                              R"({"debug":"false","hash":")" + GetTextCrc32(version).toUtf8() +
+                                  R"(","timestamp":"1","version":")" + version.toUtf8() + R"("})"));
     }
     QString ConfIni() const { return dir_.path() + "/QuorvixUpdaterCache/conf.ini"; }
 
@@ -47,22 +60,109 @@ protected:
 
 }  // namespace
 
-TEST_F(UpdaterProcessTest, CheckOnlyReportsByExitCode) {
-    release_.Publish("2.0", {{"a.txt", "a", {}}});
-    const QStringList check{"--check-updates", "-u", release_.ManifestUrl()};
-    EXPECT_EQ(RunUpdater(check), 16) << "nothing installed yet";
-    EXPECT_TRUE(server_.RequestsFor("/list.json").empty()) << "only the manifest is read";
+namespace {
 
-    InitCrc32Table();
-    ASSERT_TRUE(WriteFile(ConfIni(), R"({"debug":"false","hash":")" + GetTextCrc32("2.0").toUtf8() +
-                                         R"(","timestamp":"1","version":"2.0"})"));
-    EXPECT_EQ(RunUpdater(check), 4);
+struct CheckCase {
+    const char* name;
+    const char* recorded;  // the version in conf.ini; nullptr: no conf.ini yet
+    bool serverUp;
+    int exitCode;
+    const char* output;  // the whole of standard output
+};
 
-    QByteArray errors;
-    const QString deadUrl = QString("http://127.0.0.1:%1/m.json").arg(TestServer::UnusedPort());
-    EXPECT_EQ(RunUpdater({"--check-updates", "-u", deadUrl}, &errors), 0);
-    EXPECT_TRUE(errors.contains(GetText("TEXT_ERROR_LOADCONF").toUtf8())) << errors.constData();
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class CheckOnlyVerdict : public UpdaterProcessTest,
+                         public ::testing::WithParamInterface<CheckCase> {};
+
+}  // namespace
+
+TEST_P(CheckOnlyVerdict, ExitCodeAndOneLine) {
+    const CheckCase& c = GetParam();
+    release_.Publish("2.1", {{"a.txt", "a", {}}});
+    if (c.recorded != nullptr) {
+        RecordVersion(c.recorded);
+    }
+    const QString url = c.serverUp
+                            ? release_.ManifestUrl()
+                            : QString("http://127.0.0.1:%1/m.json").arg(TestServer::UnusedPort());
+    QByteArray errors, output;
+    EXPECT_EQ(RunUpdater({"--check-updates", "-u", url}, &errors, &output), c.exitCode);
+    EXPECT_EQ(output.toStdString(), c.output);
+    EXPECT_TRUE(server_.RequestsFor("/list.json").empty()) << "only the manifest is read";
+    if (c.serverUp) {
+        EXPECT_TRUE(errors.isEmpty()) << errors.constData();
+    } else {
+        EXPECT_TRUE(errors.contains(GetText("TEXT_ERROR_LOADCONF").toUtf8())) << errors.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckOnlyVerdict,
+                         ::testing::Values(CheckCase{"NothingInstalled", nullptr, true, 16,
+                                                     "update available: 2.1 (installed: none)\n"},
+                                           CheckCase{"OlderInstalled", "2.0", true, 16,
+                                                     "update available: 2.1 (installed 2.0)\n"},
+                                           CheckCase{"SameInstalled", "2.1", true, 4,
+                                                     "up to date: 2.1\n"},
+                                           CheckCase{"NewerInstalledStillDiffers", "3.0", true, 16,
+                                                     "update available: 2.1 (installed 3.0)\n"},
+                                           CheckCase{"ServerDown", "2.0", false, 0, ""}),
+                         [](const auto& info) { return info.param.name; });
+
+namespace {
+
+struct LaunchCase {
+    const char* name;
+    const char* main;         // the manifest's main program
+    QByteArray localContent;  // put in place before the run, not published; empty: none
+    bool localExecutable;
+    int error;  // the reason expected on standard error; 0: main starts
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MainProgramStart : public UpdaterProcessTest,
+                         public ::testing::WithParamInterface<LaunchCase> {};
+
+}  // namespace
+
+TEST_P(MainProgramStart, FailureIsReportedOnTheTerminal) {
+    const LaunchCase& c = GetParam();
+    release_.Publish("2.0", {{"run.sh", StartMarkerScript("started.log"), {}}}, c.main);
+    if (!c.localContent.isEmpty()) {
+        const QString path = dir_.path() + "/" + c.main;
+        ASSERT_TRUE(WriteFile(path, c.localContent));
+        if (c.localExecutable) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner |
+                                                        QFile::ExeGroup | QFile::ExeOther));
+        }
+    }
+    QByteArray errors;
+    EXPECT_EQ(RunUpdater({"-u", release_.ManifestUrl()}, &errors), 0);
+    EXPECT_TRUE(ReadAll(ConfIni()).contains("\"version\":\"2.0\""));
+    const QString failure = QString("cannot start \"%1/%2\": ").arg(dir_.path(), c.main);
+    if (c.error == 0) {
+        EXPECT_FALSE(errors.contains("cannot start")) << errors.constData();
+        EXPECT_EQ(WaitForLines(dir_.path() + "/started.log", 1), 1);
+    } else {
+        EXPECT_TRUE(errors.contains(failure.toUtf8())) << errors.constData();
+        EXPECT_TRUE(errors.trimmed().endsWith(std::strerror(c.error))) << errors.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainProgramStart,
+    ::testing::Values(LaunchCase{"Starts", "run.sh", {}, false, 0},
+                      LaunchCase{"Missing", "absent.sh", {}, false, ENOENT},
+                      // Root may execute any file with an execute bit, but not one without.
+                      LaunchCase{"NotExecutable", "notes.txt", "plain text\n", false, EACCES},
+                      LaunchCase{"InterpreterMissing", "old.sh", "#!/nonexistent/sh\n", true,
+                                 ENOENT}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(UpdaterProcessTest, NewUpdaterReplacesItselfAndRecordsTheVersion) {
     QByteArray newUpdater = ReadAll(updater_);

@@ -22,10 +22,21 @@ QByteArray ProcessExecutable(const QByteArray& pid) {
 
 }  // namespace
 
-void LaunchProcess(const QString& file, const QStringList& arguments) {
+LaunchResult LaunchProcess(const QString& file, const QStringList& arguments) {
     const QString directory = GetCurrentDir();
+    LaunchResult result;
     // A relative name means a file of the application, never a program found through PATH.
-    QProcess::startDetached(QDir(directory).absoluteFilePath(file), arguments, directory);
+    result.program = QDir(directory).absoluteFilePath(file);
+    QProcess process;
+    process.setProgram(result.program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(directory);
+    // The object form, unlike the static one, keeps the reason of a failed exec.
+    result.started = process.startDetached();
+    if (!result.started) {
+        result.errorText = process.errorString();
+    }
+    return result;
 }
 
 void KillProcessesByName(const QString& executablePath) {

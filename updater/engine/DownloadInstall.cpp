@@ -164,10 +164,16 @@ void UpdateEngine::FinishUpdate(RunOutcome& outcome) {
     outcome.endsProcess = true;
     outcome.exitCode = 0;
     const QString tempCopy = TempCopyPath();
+    // The exit code stays 0 when the start fails; a front end may still tell why.
+    const auto noteFailure = [&outcome](const LaunchResult& launched) {
+        if (!launched.started) {
+            outcome.launchFailed = LaunchFailure{launched.program, launched.errorText};
+        }
+    };
     if (QFile::exists(tempCopy)) {
         // The new updater records the version at the end of its own run.
-        LaunchProcess(tempCopy,
-                      ProgramArguments() + QStringList{QStringLiteral("-replace"), moduleName_});
+        noteFailure(LaunchProcess(
+            tempCopy, ProgramArguments() + QStringList{QStringLiteral("-replace"), moduleName_}));
         return;
     }
     installedVersion = latestVersion;
@@ -175,6 +181,6 @@ void UpdateEngine::FinishUpdate(RunOutcome& outcome) {
     Pause(kBeforeLaunchPauseMs);
     const QString mainPath = MainProgramPath(mainProgram);
     if (!mainPath.isEmpty()) {
-        LaunchProcess(mainPath, QStringList());
+        noteFailure(LaunchProcess(mainPath, QStringList()));
     }
 }

@@ -42,6 +42,7 @@ RunOutcome RunCheckOnly(UpdateEngine& engine, const QString& updateUrl) {
     }
     outcome.endsProcess = true;
     outcome.exitCode = engine.latestVersion != engine.installedVersion ? kUpdateExists : kUpToDate;
+    outcome.checked = CheckedVersions{engine.latestVersion, engine.installedVersion};
     return outcome;
 }
 

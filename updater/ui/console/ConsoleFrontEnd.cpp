@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 #include "updater/app/ProcessEnd.h"
@@ -12,6 +13,7 @@
 #include "updater/app/TerminalMessages.h"
 #include "updater/app/UpdaterState.h"
 #include "updater/engine/UpdateJob.h"
+#include "updater/ui/console/OutcomeLines.h"
 #include "updater/ui/console/TerminalView.h"
 
 namespace {
@@ -32,6 +34,11 @@ int ConsoleFrontEnd::Run() {
     if (state.checkOnly) {
         const RunOutcome checked = RunCheckOnly(state.updateUrl);
         PrintMessages(checked.messages);
+        if (checked.checked) {
+            // Scripts read the verdict here as well as from the exit code.
+            const QByteArray line = CheckVerdictLine(*checked.checked).toUtf8() + '\n';
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+        }
         EndProcessNow(checked.exitCode);
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The terminal front end: runs the update with the same engine and exit codes as the window,
 // showing texts and progress on the terminal and errors on standard error without waiting.
+// Beyond the window it prints the check-only verdict on standard output and a program the run
+// could not start on standard error (OutcomeLines.h).
 //
 //   ConsoleFrontEnd frontEnd;
 //   return RunUpdater(QCoreApplication::arguments(), frontEnd);   // main thread

@@ -9,6 +9,7 @@
 #include "updater/app/UpdaterState.h"
 #include "updater/texts/TextCatalogue.h"
 #include "updater/texts/TextFormat.h"
+#include "updater/ui/console/OutcomeLines.h"
 #include "updater/ui/console/TerminalProgressLine.h"
 
 TerminalView::TerminalView(bool redrawInPlace, QObject* parent)
@@ -79,6 +80,10 @@ void TerminalView::Finish(const RunOutcome& outcome) {
     RefreshProgress();
     EndProgressLine();
     PrintMessages(outcome.messages);
+    if (outcome.launchFailed) {
+        const QByteArray line = LaunchFailureLine(*outcome.launchFailed).toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    }
     EndProcessNow(outcome.exitCode);
 }
 

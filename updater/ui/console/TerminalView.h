@@ -19,7 +19,8 @@ public:
     void ShowFileCounts(int done, int total);
     // Reads the progress atomics of UpdaterState; does nothing outside the download phase.
     void RefreshProgress();
-    // Prints the outcome's messages on standard error, flushes, and ends the process at once.
+    // Prints the outcome's messages, and a program the run could not start, on standard error,
+    // flushes, and ends the process at once.
     [[noreturn]] void Finish(const RunOutcome& outcome);
 
 private:
