@@ -12,7 +12,6 @@
 #include "updater/app/UpdaterState.h"
 #include "updater/engine/DownloadPlan.h"
 #include "updater/engine/FileReplace.h"
-#include "updater/engine/GrowingFileHash.h"
 #include "updater/engine/Transfers.h"
 #include "updater/engine/UpdateEngine.h"
 #include "updater/texts/TextCatalogue.h"
@@ -47,21 +46,15 @@ bool CreateDestinationDirectories(const QString& destination) {
 }
 
 // DownloadToFile, with the hash text of the received file when the item expects one. The hash
-// is taken while the file is written, so large files are not read a second time.
-int Download(const DownloadItem& item, GrowingFileHash& hasher, QString& hash) {
-    hash.clear();
+// is taken while the file is written, so no file is read a second time.
+int Download(const DownloadItem& item, QString& hash) {
     if (item.expectedHash.isEmpty()) {
+        hash.clear();
         return DownloadToFile(item.url, item.tempPath, true);
     }
-    if (!QFile::remove(item.tempPath) && QFile::exists(item.tempPath)) {
-        // A leftover that cannot be removed would be read before it is overwritten.
-        const int result = DownloadToFile(item.url, item.tempPath, true);
-        hash = GetFileCrc32(item.tempPath);
-        return result;
-    }
-    hasher.Begin(item.tempPath);
-    const int result = DownloadToFile(item.url, item.tempPath, true);
-    hash = hasher.Finish();
+    uint32_t crc = 0;
+    const int result = DownloadToFile(item.url, item.tempPath, true, &crc);
+    hash = result == 0 ? FormatHashText(crc) : QString();
     return result;
 }
 
@@ -79,15 +72,16 @@ void UpdateEngine::DownloadAll(RunOutcome& outcome) {
     const QString mainPath = MainProgramPath(mainProgram);
     const int total = static_cast<int>(downloads.size());
     int installed = 0;
-    GrowingFileHash hasher;
     for (const DownloadItem& item : downloads) {
         QString downloadedHash;
-        int result = Download(item, hasher, downloadedHash);
+        int result = Download(item, downloadedHash);
         if (result == kStalledResult) {
-            result = Download(item, hasher, downloadedHash);
+            result = Download(item, downloadedHash);
         }
         if (result == 0 && !item.expectedHash.isEmpty() && downloadedHash != item.expectedHash) {
             result = kHashMismatchResult;
+            // Content nobody published (an inflated archive may be huge) leaves the cache now.
+            QFile::remove(item.tempPath);
         }
         if (result != 0) {
             state.phase.exchange(1);
