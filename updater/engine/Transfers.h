@@ -35,10 +35,9 @@ int FetchToMemory(const QString& url, QByteArray& body);
 // no request is sent. An HTTP status of 400 or more ends the transfer before any of the body is
 // written and is the result (404). Under 30 bytes per second for 5 seconds ends with 28 (no
 // overall time limit: files may be large); a failed write (disk full) ends with 23. The file is
-// left as written whatever the result. With
-// `reportProgress`, UpdaterState's downloadSpeed (bytes per second) and filePercent (0 to 100,
-// always a finite number; 0 while the length is unknown, 100 after a successful transfer) follow
-// the transfer.
+// left as written whatever the result. With `reportProgress`, UpdaterState's downloadSpeed
+// (bytes per second) and filePercent (0 to 100, always a finite number; 0 while the length is
+// unknown, 100 after a successful transfer) follow the transfer.
 int DownloadToFile(const QString& url, const QString& filePath, bool reportProgress);
 
 // As above; `contentCrc`, when given, receives the CRC-32 (FastCrc32's convention) of the bytes
