@@ -192,7 +192,7 @@ int main(int argc, char* argv[]) {
             return TimeEngineRun(work, work + "/app-small", base + "/small-manifest.json");
         });
         const QString label = QString("(b) %1 x 4-64 KiB").arg(options.smallCount);
-        Row(qPrintable(label), engine, curl, "curl -K", bytes, "target <= 1.5x curl's time");
+        Row(qPrintable(label), engine, curl, "curl -K", bytes, "target <= 1.3x curl's time");
         // The transfers alone, one after the other into one directory.
         QDir().mkpath(work + "/transfers-small");
         QElapsedTimer timer;

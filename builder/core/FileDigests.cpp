@@ -1,8 +1,7 @@
 #include "builder/core/FileDigests.h"
 
 #include "shared/Crc32.h"
-
-#include <openssl/evp.h>
+#include "shared/Sha256Stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,11 +15,6 @@ namespace {
 
 // Same block size as GetFileCrc32: large enough that the per-read cost does not show.
 constexpr size_t kBlockSize = 256 * 1024;
-
-struct DigestContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
 
 class FileDescriptor {
 public:
@@ -38,11 +32,6 @@ private:
     int m_fd;
 };
 
-QString LowerHex(const unsigned char* bytes, unsigned int size) {
-    return QString::fromLatin1(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size).toHex());
-}
-
 }  // namespace
 
 FileDigests HashFileContent(const QByteArray& path, DigestSet set) {
@@ -53,11 +42,10 @@ FileDigests HashFileContent(const QByteArray& path, DigestSet set) {
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return digests;
     }
-    // OpenSSL's SHA-256 uses the CPU's SHA instructions: several times faster than Qt's own.
-    DigestContext sha256;
+    std::unique_ptr<Sha256Stream> sha256;
     if (set == DigestSet::WithSha256) {
-        sha256.reset(EVP_MD_CTX_new());
-        if (!sha256 || EVP_DigestInit_ex(sha256.get(), EVP_sha256(), nullptr) != 1) {
+        sha256 = std::make_unique<Sha256Stream>();
+        if (!sha256->IsValid()) {
             return digests;  // no memory for a context: report the file as unreadable
         }
     }
@@ -74,15 +62,12 @@ FileDigests HashFileContent(const QByteArray& path, DigestSet set) {
         }
         crc = FastCrc32(crc, block.data(), static_cast<size_t>(got));
         if (sha256) {
-            EVP_DigestUpdate(sha256.get(), block.data(), static_cast<size_t>(got));
+            sha256->Add(block.data(), static_cast<size_t>(got));
         }
     }
     digests.crc32 = FormatHashText(crc);
     if (sha256) {
-        unsigned char value[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        EVP_DigestFinal_ex(sha256.get(), value, &size);
-        digests.sha256 = LowerHex(value, size);
+        digests.sha256 = sha256->HexResult();
     }
     return digests;
 }

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "updater/app/TextConversion.h"
-#include "updater/app/UrlCanonicalization.h"
+#include "updater/engine/DownloadPlan.h"
+#include "updater/engine/TransferAddress.h"
 
 namespace {
 
@@ -32,14 +32,15 @@ std::optional<std::string> Fetch(const QByteArray& url) {
     return result == CURLE_OK ? std::optional<std::string>(body) : std::nullopt;
 }
 
-// A file name from a file list, joined to the server's address, reaches the server as that
-// name once canonicalised.
-TEST(CanonicalizeUrl, TrickyFileNamesDownload) {
+// A file name from a file list, joined to the mirror as the engine joins it, reaches the server
+// as that name once canonicalised.
+TEST(TransferAddress, TrickyFileNamesDownload) {
     QTemporaryDir root;
     const QStringList names{"my file.txt",         "100%.txt",
                             "notes#1.txt",         "why?.txt",
                             "c++ & more (1).txt",  QString::fromUtf8("données/日本語.txt"),
-                            "sub dir/a;b=c,d.txt", "~tilde'quote'.txt"};
+                            "sub dir/a;b=c,d.txt", "~tilde'quote'.txt",
+                            "a%20b.txt",           "q?x=1&y=2#z.txt"};
     for (const QString& name : names) {
         ASSERT_TRUE(QDir(root.path()).mkpath(QFileInfo(name).path()));
         QFile file(root.filePath(name));
@@ -64,10 +65,10 @@ TEST(CanonicalizeUrl, TrickyFileNamesDownload) {
     std::thread serving([&server] { server.listen_after_bind(); });
 
     for (const QString& name : names) {
-        QString url = QString("http://127.0.0.1:%1/files/../").arg(port) + name;
-        ASSERT_TRUE(CanonicalizeUrl(url)) << name.toStdString();
+        const QString url =
+            DownloadAddress(QString("http://127.0.0.1:%1/files/..").arg(port), name);
         QByteArray utf8;
-        ASSERT_TRUE(WideToUtf8(url, utf8));
+        ASSERT_TRUE(TransferAddress(url, utf8)) << name.toStdString();
         const std::optional<std::string> body = Fetch(utf8);
         ASSERT_TRUE(body.has_value()) << url.toStdString();
         EXPECT_EQ(*body, name.toUtf8().toStdString());

@@ -1,5 +1,7 @@
 // conf.ini: every state a load can find, and the exact written form.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -100,4 +102,34 @@ TEST_F(CacheFileTest, SaveWritesTheExactForm) {
     EXPECT_TRUE(QDir(dir_.path() + "/QuorvixUpdaterCache").entryList(QDir::Files) ==
                 QStringList{"conf.ini"})
         << "no temporary file is left behind";
+}
+
+// A save that cannot be written completely (a full disk; here the process's file size limit,
+// which fails writes the same way) keeps the previous file as it was.
+TEST_F(CacheFileTest, FailedWriteKeepsThePreviousFile) {
+    const QByteArray previous = R"({"debug":"false","hash":")" + GetTextCrc32("1.0").toUtf8() +
+                                R"(","timestamp":"5","version":"1.0"})";
+    Write(previous);
+    UpdateEngine engine = Engine();
+    engine.LoadCache();
+    engine.installedVersion = "2.0";
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;  // fewer bytes than any conf.ini
+    void (*previousHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    engine.SaveCache();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(Read(), previous);
+    EXPECT_EQ(QDir(dir_.path() + "/QuorvixUpdaterCache").entryList(QDir::Files),
+              QStringList{"conf.ini"})
+        << "the unfinished file is removed";
+    engine.SaveCache();
+    UpdateEngine reloaded = Engine();
+    reloaded.LoadCache();
+    EXPECT_EQ(reloaded.installedVersion, "2.0") << "with room again, the save succeeds";
 }

@@ -3,7 +3,7 @@
 
 #include "updater/engine/DownloadPlan.h"
 
-TEST(DownloadPlan, AddressCollapsesEveryDoubleSlashOnce) {
+TEST(DownloadPlan, AddressEscapesTheNameAndCollapsesEveryDoubleSlashOnce) {
     struct Case {
         const char* mirror;
         const char* name;
@@ -13,7 +13,8 @@ TEST(DownloadPlan, AddressCollapsesEveryDoubleSlashOnce) {
         {"http://h/r/", "bin/a.dll", "http:/h/r/bin/a.dll"},
         {"https://h/r", "/lead.txt", "https:/h/r/lead.txt"},
         {"http://h/r", "x///y", "http:/h/r/x//y"},  // one pass: "///" leaves "//"
-        {"", "a b#c%d.txt", "/a b#c%d.txt"},
+        {"", "a b#c%d.txt", "/a%20b%23c%25d.txt"},
+        {"http://h/r", "%20", "http:/h/r/%2520"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DownloadAddress(QString::fromUtf8(c.mirror), QString::fromUtf8(c.name)),

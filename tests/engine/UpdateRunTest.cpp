@@ -2,22 +2,35 @@
 // in a temporary "module" directory, the application in another (the current directory).
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "EngineFixture.h"
+#include "shared/JsonWriter.h"
 #include "updater/app/Pause.h"
 #include "updater/app/UpdaterState.h"
+#include "updater/engine/TransferLimits.h"
 #include "updater/engine/UpdateEngine.h"
 #include "updater/texts/TextCatalogue.h"
 #include "updater/texts/TextFormat.h"
 
 namespace {
+
+// Restores the product's limits when a test that lowered them ends.
+struct LoweredTransferLimits {
+    explicit LoweredTransferLimits(const TransferLimits& limits) { SetTransferLimits(limits); }
+    ~LoweredTransferLimits() { SetTransferLimits(TransferLimits{}); }
+};
 
 QString Text(const char* id) {
     return GetText(QString::fromLatin1(id));
@@ -138,6 +151,12 @@ TEST_F(UpdateRunTest, UnusableManifestsFailWithTheirMessages) {
     server_.Serve("/notfound.json", "<html><body>404 Not Found</body></html>", 404, "text/html");
     server_.Serve("/array.json", R"({"latest":["x"]})");
     server_.Serve("/nolatest.json", R"({"main":"a"})");
+    server_.Serve("/huge.json", std::string(5000, ' ') + R"({"main":"a"})");
+    server_.Slow("/trickle.json", std::string(2000, ' '), 40);  // above the low-speed rule
+    TransferLimits limits;
+    limits.documentBytes = 4096;
+    limits.documentMilliseconds = 1500;
+    LoweredTransferLimits lowered(limits);
     struct Case {
         QString url;
         QStringList texts;
@@ -147,6 +166,10 @@ TEST_F(UpdateRunTest, UnusableManifestsFailWithTheirMessages) {
         {QString::fromStdString(server_.Url("/nolatest.json")), {loadConf}},
         {QString("http://127.0.0.1:%1/m.json").arg(TestServer::UnusedPort()),
          {FormatText(Text("TEXT_ERROR_GET_CONFIG"), {7}), loadConf}},
+        {QString::fromStdString(server_.Url("/huge.json")),
+         {FormatText(Text("TEXT_ERROR_GET_CONFIG"), {63}), loadConf}},
+        {QString::fromStdString(server_.Url("/trickle.json")),
+         {FormatText(Text("TEXT_ERROR_GET_CONFIG"), {28}), loadConf}},
     };
     for (const Case& c : cases) {
         RunOutcome outcome = Run(c.url);
@@ -173,22 +196,67 @@ TEST_F(UpdateRunTest, UntrustedHttpsServerIsRefused) {
     EXPECT_FALSE(QFile::exists(AppFile("a.txt")));
 }
 
-TEST_F(UpdateRunTest, ErrorPageInsteadOfFileReplacesNothing) {
-    release_.Publish("2", {{"first.txt", "first", {}},
-                           {"broken.txt", "expected content", {}},
-                           {"last.txt", "last", {}}});
-    server_.Serve("/files/broken.txt", "<html>500</html>", 500, "text/html");
-    ASSERT_TRUE(WriteFile(AppFile("broken.txt"), "old"));
+// A file that cannot be had as published is never installed, and the run records no version.
+TEST_F(UpdateRunTest, FailedFileDownloadsReplaceNothing) {
+    const QString cache = module_ + "QuorvixUpdaterCache";
+    struct Case {
+        const char* name;
+        QString listedHash;  // empty: the list cannot tell
+        std::function<void(TestServer&)> answer;
+        int result;
+    } cases[] = {
+        {"error status, no hash to check", "",
+         [](TestServer& s) { s.Serve("/files/broken.txt", "<html>404</html>", 404, "text/html"); },
+         404},
+        {"error status", HashOf("expected content"),
+         [](TestServer& s) { s.Serve("/files/broken.txt", "<html>500</html>", 500, "text/html"); },
+         500},
+        // A small compressed answer that inflates to a large file nobody published.
+        {"content not matching its hash", HashOf("expected content"),
+         [](TestServer& s) { s.ServeGzip("/files/broken.txt", std::string(8 << 20, '\0')); },
+         kHashMismatchResult},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(AppFile("broken.txt"), "old"));
+        QFile::remove(AppFile("last.txt"));
+        release_.Publish("2", {{"first.txt", "first", {}},
+                               {"broken.txt", "expected content", c.listedHash},
+                               {"last.txt", "last", {}}});
+        c.answer(server_);
+
+        RunOutcome outcome = Run();
+        EXPECT_EQ(outcome.exitCode, 0);
+        ASSERT_EQ(outcome.messages.size(), 1);
+        EXPECT_EQ(outcome.messages[0].caption, Text("TEXT_ERROR_CAPTION") + " #2");
+        EXPECT_EQ(outcome.messages[0].text,
+                  FormatText(Text("TEXT_ERROR_DOWNLOAD"), {"broken.txt", c.result}));
+        EXPECT_EQ(ReadAll(AppFile("broken.txt")), "old");
+        EXPECT_EQ(ReadAll(AppFile("first.txt")), "first") << "files before stay installed";
+        EXPECT_FALSE(QFile::exists(AppFile("last.txt")));
+        EXPECT_EQ(InstalledVersion(), "");
+        for (const QFileInfo& file : QDir(cache).entryInfoList(QDir::Files)) {
+            EXPECT_TRUE(file.fileName() == "conf.ini" || file.size() == 0)
+                << "nothing of a rejected answer stays in the cache: " << file.size() << " bytes";
+        }
+    }
+}
+
+// The updater's own entry answered with an error page: no temporary copy, no hand-over.
+TEST_F(UpdateRunTest, ErrorStatusForTheUpdaterHandsNothingOver) {
+    module_ = app_ + "/";
+    ASSERT_TRUE(QDir().mkpath(module_ + "QuorvixUpdaterCache"));
+    ASSERT_TRUE(WriteFile(AppFile("QuorvixUpdater"), "running updater"));
+    release_.Publish("2", {{"QuorvixUpdater", "new updater", QString("")}});
+    server_.Serve("/files/QuorvixUpdater", "<html>gone</html>", 404, "text/html");
 
     RunOutcome outcome = Run();
     EXPECT_EQ(outcome.exitCode, 0);
     ASSERT_EQ(outcome.messages.size(), 1);
-    EXPECT_EQ(outcome.messages[0].caption, Text("TEXT_ERROR_CAPTION") + " #2");
     EXPECT_EQ(outcome.messages[0].text,
-              FormatText(Text("TEXT_ERROR_DOWNLOAD"), {"broken.txt", kHashMismatchResult}));
-    EXPECT_EQ(ReadAll(AppFile("broken.txt")), "old");
-    EXPECT_EQ(ReadAll(AppFile("first.txt")), "first") << "files before stay installed";
-    EXPECT_FALSE(QFile::exists(AppFile("last.txt")));
+              FormatText(Text("TEXT_ERROR_DOWNLOAD"), {"QuorvixUpdater", 404}));
+    EXPECT_FALSE(QFile::exists(AppFile("TempUpdater.exe")));
+    EXPECT_EQ(ReadAll(AppFile("QuorvixUpdater")), "running updater");
     EXPECT_EQ(InstalledVersion(), "");
 }
 
@@ -331,4 +399,56 @@ TEST_F(UpdateRunTest, UpdaterStartedByItsCopyDoesNotReplaceItselfAgainForAnEmpty
     EXPECT_EQ(ReadAll(AppFile("QuorvixUpdater")), "just installed");
     EXPECT_EQ(ReadAll(AppFile("a.txt")), "a");
     EXPECT_EQ(InstalledVersion(), "2");
+}
+
+TEST_F(UpdateRunTest, AddressesKeepTheirQuery) {
+    release_.Publish("2", {{"a.txt", "a", {}}});
+    JsonValue manifest = JsonValue::object();
+    manifest["latest"]["version"] = "2";
+    manifest["latest"]["url"] = server_.Url("/list.json?token=abc#part");
+    manifest["latest"]["mirror"] = server_.Url("/files");
+    manifest["main"] = "";
+    manifest["title"] = "Test application";
+    server_.Serve("/m.json", WriteCompactJson(manifest).toStdString(), 200, "application/json");
+
+    RunOutcome outcome = Run(QString::fromStdString(server_.Url("/m.json?channel=beta")));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.messages.isEmpty());
+    EXPECT_EQ(ReadAll(AppFile("a.txt")), "a");
+    ASSERT_EQ(server_.RequestsFor("/m.json").size(), 1u);
+    EXPECT_EQ(server_.RequestsFor("/m.json")[0].target, "/m.json?channel=beta");
+    ASSERT_EQ(server_.RequestsFor("/list.json").size(), 1u);
+    EXPECT_EQ(server_.RequestsFor("/list.json")[0].target, "/list.json?token=abc");
+}
+
+// A bind mount keeps the device number of the disk it shows, yet a rename from outside it fails
+// with EXDEV: the install must still complete.
+TEST_F(UpdateRunTest, InstallIntoABindMountOfTheSameDisk) {
+    const QString real = root_.path() + "/real-app";
+    const QString mounted = root_.path() + "/mounted-app";
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QDir().mkpath(mounted));
+    if (::mount(QFile::encodeName(real).constData(), QFile::encodeName(mounted).constData(),
+                nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "no bind mount here (needs root): " << std::strerror(errno);
+    }
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(mounted)};
+    app_ = mounted;
+    ASSERT_TRUE(QDir::setCurrent(app_));
+    ASSERT_TRUE(WriteFile(AppFile("tool"), "old"));
+    release_.Publish("2", {{"tool", "new", {}}, {"sub/fresh.txt", "fresh", {}}});
+
+    RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.messages.isEmpty())
+        << (outcome.messages.isEmpty() ? "" : outcome.messages[0].text.toStdString());
+    EXPECT_EQ(ReadAll(real + "/tool"), "new");
+    EXPECT_EQ(ReadAll(real + "/sub/fresh.txt"), "fresh");
+    EXPECT_EQ(QDir(real).entryList(QDir::Files | QDir::Hidden), QStringList{"tool"})
+        << "no staged copy is left beside the targets";
+    EXPECT_EQ(InstalledVersion(), "2");
+    ASSERT_TRUE(QDir::setCurrent(previousDir_));
 }

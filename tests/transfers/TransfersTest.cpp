@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "TestServer.h"
+#include "shared/Crc32.h"
 #include "updater/app/UpdaterState.h"
+#include "updater/engine/DownloadPlan.h"
+#include "updater/engine/TransferLimits.h"
 
 namespace {
 
@@ -78,11 +82,14 @@ TEST(TransfersTest, RequestCarriesUserAgentAndOnlyDownloadsAskForGzip) {
     }
 }
 
+constexpr int kAsFetched = -100;
+
 struct ResultCase {
     const char* name;
     std::function<QString(TestServer&)> setUp;  // configures the server, gives the address
     int result;
-    QByteArray body;  // expected body (or file content) when the result is 0
+    QByteArray body;                  // expected body (or file content) when the result is 0
+    int downloadResult = kAsFetched;  // DownloadToFile's result where it differs
 };
 
 // Outcomes that both operations share.
@@ -97,16 +104,30 @@ TEST(TransfersTest, ResultsForServerBehaviours) {
              return Url(s, "/a");
          },
          0, "[1,2]"},
-        {"error page is a body",
+        // A document's reader rejects the page; a file must never become one.
+        {"error page is a body only for documents",
          [&page](TestServer& s) {
              s.Serve("/missing.json", page, 404, "text/html");
              return Url(s, "/missing.json");
          },
-         0, QByteArray::fromStdString(page)},
+         0, QByteArray::fromStdString(page), 404},
+        {"error status after a redirect",
+         [&page](TestServer& s) {
+             s.Redirect("/moved.bin", "/broken.bin", 301);
+             s.Serve("/broken.bin", page, 503, "text/html");
+             return Url(s, "/moved.bin");
+         },
+         0, QByteArray::fromStdString(page), 503},
+        {"address keeps its query and drops its fragment",
+         [](TestServer& s) {
+             s.Serve("/m.json", "query seen");
+             return Url(s, "/m.json?channel=beta&token=a%26b#part");
+         },
+         0, "query seen"},
         {"scheme with one slash",
          [](TestServer& s) {
              s.Serve("/one slash/#1.bin", "fine");
-             return Url(s, "/one slash/#1.bin").replace(QStringLiteral("http://"), "http:/");
+             return DownloadAddress(Url(s, "/one slash"), "#1.bin");
          },
          0, "fine"},
         {"nobody listening",
@@ -132,9 +153,15 @@ TEST(TransfersTest, ResultsForServerBehaviours) {
             SCOPED_TRACE(std::string(testCase.name) + ", " + Name(operation));
             TestServer server;
             Outcome outcome = Transfer(operation, testCase.setUp(server));
-            EXPECT_EQ(outcome.result, testCase.result);
-            if (testCase.result == 0) {
+            const int expected =
+                operation == Operation::Download && testCase.downloadResult != kAsFetched
+                    ? testCase.downloadResult
+                    : testCase.result;
+            EXPECT_EQ(outcome.result, expected);
+            if (expected == 0) {
                 EXPECT_EQ(outcome.body, testCase.body);
+            } else {
+                EXPECT_TRUE(outcome.body.isEmpty()) << "nothing of a failed answer is kept";
             }
         }
     }
@@ -162,10 +189,37 @@ TEST(TransfersTest, GzipResponseIsStoredDecoded) {
     EXPECT_EQ(outcome.body, QByteArray::fromStdString(content));
 }
 
-// Names as the engine joins them to the mirror, unescaped; the server must see them exactly.
+// The hash taken while the body passes is the hash of the file that results, however the body
+// arrives.
+TEST(TransfersTest, HashTakenWhileDownloadingIsTheFilesHash) {
+    TestServer server;
+    server.Serve("/plain.bin", Pattern(300000));
+    server.Serve("/empty.bin", "");
+    server.ServeGzip("/packed.bin", Pattern(5000) + std::string(200000, 'z'));
+    server.Slow("/chunked.bin", Pattern(70000), 2000000, false);
+    QTemporaryDir dir;
+    for (const char* path : {"/plain.bin", "/empty.bin", "/packed.bin", "/chunked.bin"}) {
+        SCOPED_TRACE(path);
+        const QString file = dir.filePath(QString::fromLatin1(path + 1));
+        ContentDigests digests;
+        digests.withSha256 = true;
+        digests.crc = 12345;
+        ASSERT_EQ(DownloadToFile(Url(server, path), file, true, &digests), 0);
+        EXPECT_EQ(FormatHashText(digests.crc), GetFileCrc32(file));
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(
+            digests.sha256,
+            QString::fromLatin1(
+                QCryptographicHash::hash(written.readAll(), QCryptographicHash::Sha256).toHex()));
+    }
+}
+
+// Names joined to the mirror as the engine joins them; the server must see them exactly.
 TEST(TransfersTest, AwkwardNamesReachTheServerUnchanged) {
-    const char* names[] = {"with blank.txt", "hash#1.txt",       "100%.txt",
-                           "why?.txt",       "Grüße/日本語.txt", "a b/c#d%e?f.dat"};
+    const char* names[] = {"with blank.txt",    "hash#1.txt",       "100%.txt",
+                           "why?.txt",          "Grüße/日本語.txt", "a b/c#d%e?f.dat",
+                           "escaped%20not.txt", "q?x=1&y=2#z"};
     TestServer server;
     for (const char* name : names) {
         for (Operation operation : kOperations) {
@@ -173,7 +227,8 @@ TEST(TransfersTest, AwkwardNamesReachTheServerUnchanged) {
             const std::string path = std::string("/files/") + name;
             server.Serve(path, "content of " + std::string(name));
             server.ClearRequests();
-            Outcome outcome = Transfer(operation, Url(server, "/files/") + QString::fromUtf8(name));
+            Outcome outcome = Transfer(
+                operation, DownloadAddress(Url(server, "/files"), QString::fromUtf8(name)));
             EXPECT_EQ(outcome.result, 0);
             EXPECT_EQ(outcome.body, QByteArray("content of ") + name);
             auto requests = server.Requests();
@@ -228,6 +283,66 @@ TEST(TransfersTest, StalledTransferEndsWith28) {
     EXPECT_EQ(Transfer(Operation::Download, Url(server, "/stuck.bin")).result, 28);
     fetcher.join();
     EXPECT_EQ(fetchResult.load(), 28);
+}
+
+// Restores the product's limits when a test that lowered them ends.
+struct LoweredLimits {
+    explicit LoweredLimits(const TransferLimits& limits) { SetTransferLimits(limits); }
+    ~LoweredLimits() { SetTransferLimits(TransferLimits{}); }
+};
+
+// A document is fetched whole into memory: it has a size bound and an overall time bound. Files
+// have neither (they may be large, and go to disk).
+TEST(TransfersTest, DocumentsAreBoundedInSizeAndTime) {
+    TransferLimits limits;
+    limits.documentBytes = 4096;
+    limits.documentMilliseconds = 1500;
+    LoweredLimits lowered(limits);
+    struct Case {
+        const char* name;
+        std::function<QString(TestServer&)> setUp;
+        int fetchResult;
+        int downloadResult;
+    } cases[] = {
+        {"at the bound",
+         [](TestServer& s) {
+             s.Serve("/m.json", std::string(4096, 'a'));
+             return Url(s, "/m.json");
+         },
+         0, 0},
+        {"announced length over the bound",
+         [](TestServer& s) {
+             s.Serve("/m.json", std::string(4097, 'a'));
+             return Url(s, "/m.json");
+         },
+         63, 0},
+        {"no length, endless body",
+         [](TestServer& s) {
+             s.Slow("/m.json", Pattern(400000), 4000000, false);
+             return Url(s, "/m.json");
+         },
+         63, 0},
+        // 40 bytes per second passes the low-speed rule, but never ends in time.
+        {"trickle above the low-speed rule",
+         [](TestServer& s) {
+             s.Slow("/m.json", std::string(2000, 't'), 40);
+             return Url(s, "/m.json");
+         },
+         28, kAsFetched},
+    };
+    for (const Case& c : cases) {
+        TestServer server;
+        const QString url = c.setUp(server);
+        SCOPED_TRACE(c.name);
+        Outcome fetched = Transfer(Operation::Fetch, url);
+        EXPECT_EQ(fetched.result, c.fetchResult);
+        if (c.fetchResult == 63) {
+            EXPECT_TRUE(fetched.body.isEmpty()) << "nothing over the bound is handed on";
+        }
+        if (c.downloadResult != kAsFetched) {
+            EXPECT_EQ(Transfer(Operation::Download, url).result, c.downloadResult);
+        }
+    }
 }
 
 // The window samples the progress fields while a download runs: every value it can see must be

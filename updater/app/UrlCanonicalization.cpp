@@ -78,8 +78,14 @@ bool IsPathSafe(unsigned char c) {
     return false;
 }
 
-QByteArray PercentEncode(const QByteArray& path) {
+void AppendEscaped(QByteArray& out, unsigned char c) {
     static const char kHex[] = "0123456789ABCDEF";
+    out.append('%');
+    out.append(kHex[c >> 4]);
+    out.append(kHex[c & 0x0F]);
+}
+
+QByteArray PercentEncode(const QByteArray& path) {
     QByteArray encoded;
     encoded.reserve(path.size());
     for (const char byte : path) {
@@ -87,9 +93,26 @@ QByteArray PercentEncode(const QByteArray& path) {
         if (IsPathSafe(c)) {
             encoded.append(byte);
         } else {
-            encoded.append('%');
-            encoded.append(kHex[c >> 4]);
-            encoded.append(kHex[c & 0x0F]);
+            AppendEscaped(encoded, c);
+        }
+    }
+    return encoded;
+}
+
+// A query keeps its escapes as they are (decoding "%26" would turn a value into a separator);
+// only what may not appear in an address at all is escaped: blanks, controls, non-ASCII bytes,
+// the characters outside the query's set and a '%' that does not start an escape.
+QByteArray EscapeQuery(const QByteArray& query) {
+    QByteArray encoded;
+    encoded.reserve(query.size());
+    for (qsizetype i = 0; i < query.size(); ++i) {
+        const auto c = static_cast<unsigned char>(query[i]);
+        const bool escapeStart = c == '%' && i + 2 < query.size() && HexValue(query[i + 1]) >= 0 &&
+                                 HexValue(query[i + 2]) >= 0;
+        if (escapeStart || c == '?' || (c != '%' && IsPathSafe(c))) {
+            encoded.append(static_cast<char>(c));
+        } else {
+            AppendEscaped(encoded, c);
         }
     }
     return encoded;
@@ -107,8 +130,19 @@ bool CanonicalizeUrl(QString& url) {
     while (pathStart < url.size() && !QStringLiteral("/\\?#").contains(url[pathStart])) {
         ++pathStart;
     }
-    // The file names in addresses are paths: '?' and '#' after the host belong to the path.
-    QString pathText = url.mid(pathStart);
+    // A fragment never goes to the server; a query goes as it is. File names that hold '?' or
+    // '#' arrive here escaped (DownloadAddress), so they stay in the path.
+    QString rest = url.mid(pathStart);
+    const qsizetype fragmentStart = rest.indexOf(QLatin1Char('#'));
+    if (fragmentStart >= 0) {
+        rest.truncate(fragmentStart);
+    }
+    const qsizetype queryStart = rest.indexOf(QLatin1Char('?'));
+    QString pathText = queryStart < 0 ? rest : rest.left(queryStart);
+    QByteArray query;
+    if (queryStart >= 0 && !WideToUtf8(rest.mid(queryStart + 1), query)) {
+        return false;
+    }
     pathText.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!pathText.startsWith(QLatin1Char('/'))) {
         pathText.prepend(QLatin1Char('/'));
@@ -117,7 +151,10 @@ bool CanonicalizeUrl(QString& url) {
     if (!WideToUtf8(pathText, pathBytes)) {
         return false;
     }
-    const QByteArray path = PercentEncode(RemoveDotSegments(PercentDecode(pathBytes)));
+    QByteArray path = PercentEncode(RemoveDotSegments(PercentDecode(pathBytes)));
+    if (queryStart >= 0) {
+        path += '?' + EscapeQuery(query);
+    }
     url = url.left(pathStart) + QString::fromLatin1(path);
     return true;
 }

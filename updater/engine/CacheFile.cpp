@@ -1,12 +1,12 @@
 // LoadCache and SaveCache: conf.ini, the version installed by the last complete run.
 #include <QDateTime>
-#include <QSaveFile>
 
 #include "shared/Crc32.h"
 #include "shared/JsonWriter.h"
 #include "updater/app/FileBytes.h"
 #include "updater/app/TextConversion.h"
 #include "updater/engine/UpdateEngine.h"
+#include "updater/engine/WholeFileWrite.h"
 
 std::optional<UserMessage> UpdateEngine::LoadCache() {
     const QByteArray bytes = ReadFileBytes(CacheFile());
@@ -63,11 +63,7 @@ void UpdateEngine::SaveCache() {
     document["hash"] = GetTextCrc32(installedVersion).toStdString();
     document["timestamp"] = std::to_string(QDateTime::currentSecsSinceEpoch());
     document["version"] = installedVersion.toStdString();
-    // Written through a temporary file and renamed: a crash never leaves half a conf.ini.
-    QSaveFile file(CacheFile());
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    file.write(WriteCompactJson(document));
-    file.commit();
+    // Written through a temporary file and renamed: a crash or a full disk never leaves half a
+    // conf.ini. A failure is silent; the next start finds the previous file.
+    WriteWholeFile(CacheFile(), WriteCompactJson(document));
 }

@@ -1,6 +1,5 @@
 // DownloadAll and FinishUpdate: fetch, check and put every planned file in place, then record
 // the version and start the application (or hand over to the updater's temporary copy).
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +12,6 @@
 #include "updater/app/UpdaterState.h"
 #include "updater/engine/DownloadPlan.h"
 #include "updater/engine/FileReplace.h"
-#include "updater/engine/GrowingFileHash.h"
 #include "updater/engine/Transfers.h"
 #include "updater/engine/UpdateEngine.h"
 #include "updater/texts/TextCatalogue.h"
@@ -47,16 +45,6 @@ bool CreateDestinationDirectories(const QString& destination) {
                                                               : destination);
 }
 
-// The SHA-256 of a file as lower-case hex; "" when it cannot be read.
-QString FileSha256(const QString& path) {
-    QFile file(path);
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !sha.addData(&file)) {
-        return QString();
-    }
-    return QString::fromLatin1(sha.result().toHex());
-}
-
 // What a finished download turned out to hold, for the checks the item asks for.
 struct ReceivedHashes {
     QString crc;     // hash text, when the item expects one
@@ -64,24 +52,19 @@ struct ReceivedHashes {
 };
 
 // DownloadToFile, with the hashes of the received file that the item expects. They are taken
-// while the file is written, so large files are not read a second time.
-int Download(const DownloadItem& item, GrowingFileHash& hasher, ReceivedHashes& hashes) {
+// while the file is written, so no file is read a second time.
+int Download(const DownloadItem& item, ReceivedHashes& hashes) {
     hashes = ReceivedHashes{};
-    const bool withSha256 = !item.expectedSha256.isEmpty();
-    if (item.expectedHash.isEmpty() && !withSha256) {
+    if (item.expectedHash.isEmpty() && item.expectedSha256.isEmpty()) {
         return DownloadToFile(item.url, item.tempPath, true);
     }
-    if (!QFile::remove(item.tempPath) && QFile::exists(item.tempPath)) {
-        // A leftover that cannot be removed would be read before it is overwritten.
-        const int result = DownloadToFile(item.url, item.tempPath, true);
-        hashes.crc = GetFileCrc32(item.tempPath);
-        hashes.sha256 = withSha256 ? FileSha256(item.tempPath) : QString();
-        return result;
+    ContentDigests digests;
+    digests.withSha256 = !item.expectedSha256.isEmpty();
+    const int result = DownloadToFile(item.url, item.tempPath, true, &digests);
+    if (result == 0) {
+        hashes.crc = FormatHashText(digests.crc);
+        hashes.sha256 = digests.sha256;
     }
-    hasher.Begin(item.tempPath, withSha256);
-    const int result = DownloadToFile(item.url, item.tempPath, true);
-    hashes.crc = hasher.Finish();
-    hashes.sha256 = hasher.Sha256();
     return result;
 }
 
@@ -105,15 +88,16 @@ void UpdateEngine::DownloadAll(RunOutcome& outcome) {
     const QString mainPath = MainProgramPath(mainProgram);
     const int total = static_cast<int>(downloads.size());
     int installed = 0;
-    GrowingFileHash hasher;
     for (const DownloadItem& item : downloads) {
         ReceivedHashes received;
-        int result = Download(item, hasher, received);
+        int result = Download(item, received);
         if (result == kStalledResult) {
-            result = Download(item, hasher, received);
+            result = Download(item, received);
         }
         if (result == 0 && !MatchesItem(item, received)) {
             result = kHashMismatchResult;
+            // Content nobody published (an inflated archive may be huge) leaves the cache now.
+            QFile::remove(item.tempPath);
         }
         if (result != 0) {
             state.phase.exchange(1);

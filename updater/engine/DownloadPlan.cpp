@@ -3,8 +3,38 @@
 #include <QCryptographicHash>
 #include <QDir>
 
+namespace {
+
+// The characters of a file name that an address would read as something else: an escape, the
+// start of a query or of a fragment, a separator between words.
+QString EscapeName(const QString& name) {
+    QString escaped;
+    escaped.reserve(name.size());
+    for (const QChar c : name) {
+        switch (c.unicode()) {
+            case '%':
+                escaped += QLatin1String("%25");
+                break;
+            case '?':
+                escaped += QLatin1String("%3F");
+                break;
+            case '#':
+                escaped += QLatin1String("%23");
+                break;
+            case ' ':
+                escaped += QLatin1String("%20");
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
 QString DownloadAddress(const QString& mirror, const QString& name) {
-    QString address = mirror + QLatin1Char('/') + name;
+    QString address = mirror + QLatin1Char('/') + EscapeName(name);
     // QString::replace scans left to right without overlap: exactly one pass.
     address.replace(QStringLiteral("//"), QStringLiteral("/"));
     return address;

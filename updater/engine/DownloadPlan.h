@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// mirror + "/" + name, then every "//" replaced by "/" in one left-to-right pass ("///" gives
-// "//"; a scheme's "//" collapses too, which the transfer layer accepts).
+// mirror + "/" + name, with the name's '%', '?', '#' and blanks escaped (%25, %3F, %23, %20) so
+// that it reaches the server as that name, then every "//" replaced by "/" in one left-to-right
+// pass ("///" gives "//"; a scheme's "//" collapses too, which the transfer layer accepts).
 QString DownloadAddress(const QString& mirror, const QString& name);
 
 // The joined path: currentDir + "/" + name, as they are. The temporary file's name is taken

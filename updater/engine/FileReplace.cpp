@@ -1,5 +1,6 @@
 #include "updater/engine/FileReplace.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,13 +46,21 @@ mode_t InstalledMode(const QByteArray& source, const QByteArray& destination, bo
     return mode;
 }
 
-bool SameFileSystem(const QByteArray& file, const QString& destination) {
-    struct stat fileInfo {};
-    struct stat directoryInfo {};
-    const QByteArray directory = QFile::encodeName(QFileInfo(destination).absolutePath());
-    return ::stat(file.constData(), &fileInfo) == 0 &&
-           ::stat(directory.constData(), &directoryInfo) == 0 &&
-           fileInfo.st_dev == directoryInfo.st_dev;
+// A copy of `file` beside `destination`, with the given mode, for when a rename cannot cross
+// from the file's place to the destination's (another file system, or another mount of the
+// same one, which a device number does not tell). Empty when the copy failed (errno is set).
+QString StageBeside(const QString& file, const QString& destination, mode_t mode) {
+    const QFileInfo target(destination);
+    const QString staged = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".quorvix-new");
+    QFile::remove(staged);
+    if (!QFile::copy(file, staged) || ::chmod(QFile::encodeName(staged).constData(), mode) != 0) {
+        const int error = errno;
+        QFile::remove(staged);
+        errno = error;
+        return QString();
+    }
+    return staged;
 }
 
 ReplaceResult Failure(ReplaceResult::Kind kind) {
@@ -66,30 +75,23 @@ ReplaceResult Failure(ReplaceResult::Kind kind) {
 ReplaceResult ReplaceFile(const QString& newFile, const QString& destination, bool executable) {
     const QByteArray destinationPath = QFile::encodeName(destination);
     QByteArray sourcePath = QFile::encodeName(newFile);
-    QString staged;  // a copy beside the destination when the new file lies elsewhere
-    if (!SameFileSystem(sourcePath, destination)) {
-        const QFileInfo target(destination);
-        staged = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                 QStringLiteral(".quorvix-new");
-        QFile::remove(staged);
-        if (!QFile::copy(newFile, staged)) {
-            ReplaceResult result = Failure(ReplaceResult::MoveFailed);
-            QFile::remove(staged);
-            return result;
-        }
-        sourcePath = QFile::encodeName(staged);
-    }
     const mode_t mode = InstalledMode(sourcePath, destinationPath, executable);
     if (::chmod(sourcePath.constData(), mode) != 0) {
-        ReplaceResult result = Failure(ReplaceResult::MoveFailed);
-        if (!staged.isEmpty()) {
-            QFile::remove(staged);
-        }
-        return result;
+        return Failure(ReplaceResult::MoveFailed);
     }
+    QString staged;  // the copy beside the destination once a rename could not cross over
     for (int attempt = 1;; ++attempt) {
         if (::rename(sourcePath.constData(), destinationPath.constData()) == 0) {
             break;
+        }
+        if (errno == EXDEV && staged.isEmpty()) {
+            staged = StageBeside(newFile, destination, mode);
+            if (staged.isEmpty()) {
+                return Failure(ReplaceResult::MoveFailed);
+            }
+            sourcePath = QFile::encodeName(staged);
+            --attempt;  // the crossing was no attempt on the destination
+            continue;
         }
         ReplaceResult result = Failure(ReplaceResult::MoveFailed);
         struct stat info {};

@@ -1,7 +1,8 @@
 #pragma once
 // Putting a downloaded file in place without ever losing the old one: the new file is renamed
 // over the old in one step, on the destination's file system (a file from another file system
-// is first copied beside the destination). A failed step leaves the old file as it was.
+// is first copied beside the destination, whenever the rename reports EXDEV). A failed step
+// leaves the old file as it was.
 
 #include <QString>
 

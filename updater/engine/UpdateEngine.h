@@ -67,7 +67,8 @@ public:
     // Reads conf.ini; creates it when missing or empty. A file that is not JSON gives the
     // parser's description as a message with an empty caption (show it and go on).
     std::optional<UserMessage> LoadCache();
-    // Writes conf.ini atomically from the cache values; silently nothing when it cannot.
+    // Writes conf.ini atomically from the cache values; when the new content cannot be written
+    // completely (disk full) the previous file stays, silently.
     void SaveCache();
 
     // The update run. False on failure, with the run's messages in `outcome` (the caller adds
