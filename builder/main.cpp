@@ -2,6 +2,7 @@
 
 #include "builder/core/CommandLine.h"
 #include "builder/dialog/QuorvixUpdaterCheckerDlg.h"
+#include "builder/verify/VerifyCommand.h"
 #include "shared/Crc32.h"
 
 #include <QApplication>
@@ -12,7 +13,9 @@ int main(int argc, char** argv) {
     if (IsCommandLineInvocation(argc, argv)) {
         // No display needed: release pipelines run this on headless machines.
         QCoreApplication application(argc, argv);
-        return RunCommandLine(QCoreApplication::arguments());
+        const QStringList arguments = QCoreApplication::arguments();
+        return arguments.value(1) == u"verify" ? RunVerifyCommand(arguments)
+                                               : RunCommandLine(arguments);
     }
     QApplication application(argc, argv);
     QuorvixUpdaterCheckerDlg dialog;

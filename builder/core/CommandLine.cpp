@@ -2,7 +2,9 @@
 
 #include "builder/core/BaselineComparison.h"
 #include "builder/core/DocumentTarget.h"
+#include "builder/core/PublishCommand.h"
 #include "builder/core/ScanFolder.h"
+#include "builder/core/ScanReport.h"
 #include "shared/JsonWriter.h"
 
 #include <QElapsedTimer>
@@ -19,7 +21,6 @@ namespace {
 constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kMaxListedWarnings = 20;
 
 const char kUsage[] =
     "Usage:\n"
@@ -50,10 +51,6 @@ struct Options {
 
 void PrintError(const QString& text) {
     std::fprintf(stderr, "QuorvixUpdaterChecker: %s\n", text.toLocal8Bit().constData());
-}
-
-void PrintWarning(const QString& text) {
-    PrintError(QStringLiteral("warning: ") + text);
 }
 
 Options ParseOptions(const QStringList& arguments) {
@@ -174,47 +171,6 @@ std::optional<Baseline> LoadBaselineFile(const QString& path) {
     return std::nullopt;
 }
 
-// Problems that leave files out fail the command: a pipeline must not publish a list that
-// silently lacks files.
-bool ReportProblems(const ScanResult& result) {
-    bool leftOut = false;
-    for (const ScanProblem& problem : result.problems) {
-        const QString name = problem.name.isEmpty() ? QStringLiteral(".") : problem.name;
-        switch (problem.kind) {
-            case ScanProblem::Kind::UndecodableName:
-                PrintError(QStringLiteral("file name is not valid UTF-8: %1").arg(name));
-                leftOut = true;
-                break;
-            case ScanProblem::Kind::UnreadableDirectory:
-                PrintError(QStringLiteral("cannot open the directory %1").arg(name));
-                leftOut = true;
-                break;
-            case ScanProblem::Kind::DirectoryLinkCycle:
-                PrintWarning(
-                    QStringLiteral("%1 links back to a directory above it; not entered").arg(name));
-                break;
-        }
-    }
-    return !leftOut;
-}
-
-void WarnUnreadableFiles(const std::vector<FileEntry>& rows) {
-    int count = 0;
-    for (const FileEntry& row : rows) {
-        if (!row.hash.isEmpty()) {
-            continue;
-        }
-        if (++count <= kMaxListedWarnings) {
-            PrintWarning(
-                QStringLiteral("cannot read %1; it is listed with an empty hash").arg(row.name));
-        }
-    }
-    if (count > kMaxListedWarnings) {
-        PrintWarning(
-            QStringLiteral("%1 more files cannot be read").arg(count - kMaxListedWarnings));
-    }
-}
-
 bool WriteOutput(const QString& output, const QByteArray& document) {
     if (output == u"-") {
         const bool written =
@@ -250,6 +206,14 @@ bool IsCommandLineInvocation(int argc, const char* const* argv) {
 }
 
 int RunCommandLine(const QStringList& arguments) {
+    if (arguments.value(1) == u"publish" && !arguments.contains(QStringLiteral("--help")) &&
+        !arguments.contains(QStringLiteral("-h"))) {
+        const int result = RunPublishCommand(arguments);
+        if (result == kExitUsage) {
+            std::fputs(kUsage, stderr);
+        }
+        return result;
+    }
     const Options options = ParseOptions(arguments);
     if (options.help) {
         std::fputs(kUsage, stdout);
@@ -281,7 +245,7 @@ int RunCommandLine(const QStringList& arguments) {
         progress.Update(static_cast<qint64>(rows.size()));
     });
     progress.Clear();
-    if (!ReportProblems(result)) {
+    if (!ReportScanProblems(result)) {
         PrintError(QStringLiteral("no document written: the list would leave files out"));
         return kExitFailed;
     }
