@@ -184,7 +184,9 @@ int RunVerifyCommand(const QStringList& arguments) {
         const ListedFile& file = list.files[i];
         const MirrorFileCheck check =
             CheckMirrorFile(DownloadAddress(manifest.mirror, file.name), file, scratchFile);
-        bytes += check.bytes;
+        if (check.verdict != MirrorVerdict::Missing) {
+            bytes += check.bytes;  // an error page is no file
+        }
         if (check.verdict != MirrorVerdict::Matches) {
             ++failures;
             progress.Clear();
