@@ -59,8 +59,11 @@ PublishResult PublishVersion(const PublishPlan& plan) {
     if (!FillVersionFolder(plan, staging.path(), result)) {
         return result;
     }
-    const QString versionDir = plan.siteDir + u'/' + plan.version;
     QString error;
+    if (!MakeFolderShared(staging.path(), &error)) {
+        return Failed(QStringLiteral("cannot open %1 to readers: %2").arg(staging.path(), error));
+    }
+    const QString versionDir = plan.siteDir + u'/' + plan.version;
     if (!RenameWithoutReplacing(staging.path(), versionDir, &error)) {
         return Failed(QStringLiteral("cannot put %1 in place: %2").arg(versionDir, error));
     }

@@ -10,6 +10,10 @@
 // *linked (when given) tells which of the two it was.
 bool LinkOrCopyFile(const QString& from, const QString& to, bool* linked, QString* error);
 
+// Gives a folder the mode any new folder gets (0777 less the umask): temporary folders are
+// private to their owner, and a web server reading the site is usually another user.
+bool MakeFolderShared(const QString& path, QString* error);
+
 // Renames `from` (a file or directory) to `to` in one step; fails when `to` exists, even as an
 // empty directory, so a concurrent publish of the same name is never overwritten.
 bool RenameWithoutReplacing(const QString& from, const QString& to, QString* error);

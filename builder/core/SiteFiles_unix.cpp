@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,18 @@ bool LinkOrCopyFile(const QString& from, const QString& to, bool* linked, QStrin
         *linked = false;
     }
     return true;
+}
+
+bool MakeFolderShared(const QString& path, QString* error) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(QFile::encodeName(path).constData(), 0777 & ~mask) == 0) {
+        return true;
+    }
+    if (error) {
+        *error = ErrnoText(errno);
+    }
+    return false;
 }
 
 bool RenameWithoutReplacing(const QString& from, const QString& to, QString* error) {

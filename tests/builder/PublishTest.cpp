@@ -169,6 +169,8 @@ TEST_F(Publishing, WritesTheVersionBesideEarlierOnesAndSaysWhatToSign) {
     EXPECT_EQ(QDir(site).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"2.1 beta", "2.2", "manifest.json"}));
     EXPECT_TRUE(ReadAll(site + "/manifest.json").contains(R"("version":"2.2")"));
+    // Readable by a web server running as another user, like every other new folder.
+    EXPECT_EQ(QFileInfo(site + "/2.2").permissions(), QFileInfo(site).permissions());
 }
 
 TEST_F(Publishing, RefusalsWriteNothing) {
