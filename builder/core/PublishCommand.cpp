@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <optional>
@@ -175,20 +176,36 @@ bool HoldsTheUpdater(const std::vector<FileEntry>& rows) {
     return false;
 }
 
+// A path as one shell word, so the printed command can be pasted as it is.
+QString ShellWord(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=+-]+$"));
+    if (plain.match(text).hasMatch()) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
 void PrintNextSteps(const PublishOptions& options, const PublishResult& result, qsizetype files) {
     const QString site = QDir::cleanPath(options.siteDir);
-    const QString base =
-        options.baseUrl.endsWith(u'/') ? options.baseUrl.chopped(1) : options.baseUrl;
+    // BASE/VERSION/ with the version as it appears in addresses.
+    const QString versionUrl = VersionAddresses(options.baseUrl, options.version)
+                                   .mirror.chopped(qsizetype(sizeof kMirrorFolderName) - 1);
+    const QString manifestUrl =
+        versionUrl.left(versionUrl.chopped(1).lastIndexOf(u'/') + 1) + QLatin1String(kManifestName);
     const QString text =
         QStringLiteral(
             "Published version %1 in %2: %3 files, %4 bytes (%5 hard-linked, %6 copied).\n"
-            "To sign (when you sign):\n"
-            "  minisign -Sm %2/manifest.json %2/%1/files.json\n"
-            "Upload %2/%1/ (with any .minisig files) to %7/%1/ first, then %2/manifest.json\n"
-            "(and manifest.json.minisig) to %7/manifest.json last. Keep earlier versions online\n"
-            "until no client can still be updating to them.\n")
+            "Sign (when you sign): minisign -Sm %9 %10\n"
+            "Upload first:         %2/%1/ to %7\n"
+            "Upload last:          %2/manifest.json to %8\n"
+            "Signatures (.minisig) go beside their documents. Keep earlier versions\n"
+            "online: clients may still be updating to them.\n")
             .arg(options.version, site, QString::number(files), QString::number(result.bytes),
-                 QString::number(result.linked), QString::number(result.copied), base);
+                 QString::number(result.linked), QString::number(result.copied), versionUrl,
+                 manifestUrl, ShellWord(site + QStringLiteral("/manifest.json")),
+                 ShellWord(site + u'/' + options.version + QStringLiteral("/files.json")));
     std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
 }

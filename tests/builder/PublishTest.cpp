@@ -137,8 +137,8 @@ TEST_F(Publishing, WritesTheVersionBesideEarlierOnesAndSaysWhatToSign) {
                     "--help-url", "https://example.com/help", "-o", site});
     ASSERT_EQ(published.exitCode, 0) << published.err.toStdString();
     EXPECT_TRUE(published.err.contains("holds no QuorvixUpdater")) << published.err.toStdString();
-    EXPECT_TRUE(published.out.contains("minisign -Sm " + site.toUtf8() + "/manifest.json " +
-                                       site.toUtf8() + "/2.1 beta/files.json"))
+    EXPECT_TRUE(published.out.contains("minisign -Sm " + site.toUtf8() + "/manifest.json '" +
+                                       site.toUtf8() + "/2.1 beta/files.json'\n"))
         << published.out.toStdString();
 
     EXPECT_EQ(ReadAll(site + "/manifest.json"),
