@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,32 @@ TEST_F(Publishing, WritesTheVersionBesideEarlierOnesAndSaysWhatToSign) {
     EXPECT_TRUE(ReadAll(site + "/manifest.json").contains(R"("version":"2.2")"));
     // Readable by a web server running as another user, like every other new folder.
     EXPECT_EQ(QFileInfo(site + "/2.2").permissions(), QFileInfo(site).permissions());
+}
+
+TEST_F(Publishing, CopiesWhereNoHardLinkIsPossible) {
+    QTemporaryDir otherFileSystem("/dev/shm/quorvix-publish-XXXXXX");
+    ReleaseTree work;
+    struct stat shm {};
+    struct stat tmp {};
+    if (!otherFileSystem.isValid() || ::stat("/dev/shm", &shm) != 0 ||
+        ::stat(QFile::encodeName(work.Root()), &tmp) != 0 || shm.st_dev == tmp.st_dev) {
+        GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+    }
+    QDir().mkpath(otherFileSystem.filePath("bin"));
+    QFile script(otherFileSystem.filePath("bin/start.sh"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n");
+    script.close();
+    QFile::setPermissions(script.fileName(),
+                          QFile::permissions(script.fileName()) | QFileDevice::ExeOwner);
+    const QString site = work.Path("site");
+    const Outcome outcome =
+        RunChecker({"publish", otherFileSystem.path(), "--version", "1", "--base-url",
+                    "http://example.com", "--main", "bin/start.sh", "-o", site});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains("(0 hard-linked, 1 copied)")) << outcome.out.toStdString();
+    EXPECT_EQ(ReadAll(site + "/1/files/bin/start.sh"), "#!/bin/sh\n");
+    EXPECT_TRUE(QFileInfo(site + "/1/files/bin/start.sh").isExecutable());
 }
 
 TEST_F(Publishing, RefusalsWriteNothing) {
