@@ -89,7 +89,7 @@ PublishOptions ParsePublishOptions(const QStringList& arguments) {
     }
     if (positional.size() != 1) {
         options.usageError = QStringLiteral("publish takes exactly one release directory");
-    } else if (!valueOptions[0].seen) {
+    } else if (!valueOptions[0].seen) {  // an empty --version is refused later, as a value
         options.usageError = QStringLiteral("publish needs --version VERSION");
     } else if (options.baseUrl.isEmpty()) {
         options.usageError = QStringLiteral("publish needs --base-url URL");
