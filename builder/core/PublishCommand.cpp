@@ -149,7 +149,19 @@ std::optional<std::vector<FileEntry>> ScanRelease(const PublishOptions& options)
         PrintCheckerError(QStringLiteral("nothing published: the list would leave files out"));
         return std::nullopt;
     }
-    WarnUnreadableFiles(rows);
+    // A file listed without a hash can never be checked by a client: it would be fetched
+    // again on every update, so such a release is not published.
+    bool unreadable = false;
+    for (const FileEntry& row : rows) {
+        if (row.hash.isEmpty()) {
+            PrintCheckerError(QStringLiteral("cannot read %1").arg(row.name));
+            unreadable = true;
+        }
+    }
+    if (unreadable) {
+        PrintCheckerError(QStringLiteral("nothing published: every file must be readable"));
+        return std::nullopt;
+    }
     return rows;
 }
 

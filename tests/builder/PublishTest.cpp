@@ -207,6 +207,9 @@ TEST_F(Publishing, RefusalsWriteNothing) {
     FillRelease(release, "2.0");
     FillRelease(badNames, "2.0");
     ASSERT_TRUE(badNames.RawFile("data", "caf\xE9.ini", "x"));
+    ReleaseTree unreadable;
+    FillRelease(unreadable, "2.0");
+    unreadable.Link("data/gone.ini", "nowhere");
     const QString site = work.Path("site");
     const QString base = "https://example.com/app";
     ASSERT_EQ(RunChecker(PublishArguments(release, "2.0", base, site)).exitCode, 0);
@@ -241,6 +244,8 @@ TEST_F(Publishing, RefusalsWriteNothing) {
          "is not an http or https address"},
         {"a name that is not UTF-8", PublishArguments(badNames, "2.1", base, site), 1,
          "not valid UTF-8: data/caf\\xE9.ini"},
+        {"a file that cannot be read", PublishArguments(unreadable, "2.1", base, site), 1,
+         "cannot read data/gone.ini"},
         {"a release that does not exist",
          {"publish", work.Path("none"), "--version", "2.1", "--base-url", base, "--main",
           "start.sh", "-o", site},
