@@ -2,10 +2,12 @@
 
 #include "builder/core/CommandLine.h"
 #include "builder/dialog/QuorvixUpdaterCheckerDlg.h"
+#include "builder/verify/VerifyCommand.h"
 #include "shared/Crc32.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     InitCrc32Table();
@@ -14,6 +16,15 @@ int main(int argc, char** argv) {
         // are taken before Qt sees them, as bytes: Qt would replace what is not UTF-8.
         const QList<QByteArray> arguments = RawArguments(argc, argv);
         QCoreApplication application(argc, argv);
+        if (arguments.value(1) == "verify") {
+            const std::optional<QStringList> texts = TextArguments(arguments);
+            if (!texts) {
+                std::fputs("QuorvixUpdaterChecker: verify takes its arguments as UTF-8 text\n",
+                           stderr);
+                return 2;
+            }
+            return RunVerifyCommand(*texts);
+        }
         return RunCommandLine(arguments);
     }
     QApplication application(argc, argv);

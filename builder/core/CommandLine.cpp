@@ -2,7 +2,9 @@
 
 #include "builder/core/BaselineComparison.h"
 #include "builder/core/DocumentTarget.h"
+#include "builder/core/PublishCommand.h"
 #include "builder/core/ScanFolder.h"
+#include "builder/core/ScanReport.h"
 #include "builder/core/Utf8Names.h"
 #include "shared/JsonWriter.h"
 
@@ -21,7 +23,6 @@ namespace {
 constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kMaxListedWarnings = 20;
 
 const char kUsage[] =
     "Usage:\n"
@@ -70,10 +71,6 @@ QString Shown(const QByteArray& path) {
 
 void PrintError(const QString& text) {
     std::fprintf(stderr, "QuorvixUpdaterChecker: %s\n", text.toLocal8Bit().constData());
-}
-
-void PrintWarning(const QString& text) {
-    PrintError(QStringLiteral("warning: ") + text);
 }
 
 Options ParseOptions(const QList<QByteArray>& arguments) {
@@ -208,47 +205,6 @@ std::optional<Baseline> LoadBaselineFile(const QByteArray& rawPath) {
     return std::nullopt;
 }
 
-// Problems that leave files out fail the command: a pipeline must not publish a list that
-// silently lacks files.
-bool ReportProblems(const ScanResult& result) {
-    bool leftOut = false;
-    for (const ScanProblem& problem : result.problems) {
-        const QString name = problem.name.isEmpty() ? QStringLiteral(".") : problem.name;
-        switch (problem.kind) {
-            case ScanProblem::Kind::UndecodableName:
-                PrintError(QStringLiteral("file name is not valid UTF-8: %1").arg(name));
-                leftOut = true;
-                break;
-            case ScanProblem::Kind::UnreadableDirectory:
-                PrintError(QStringLiteral("cannot open the directory %1").arg(name));
-                leftOut = true;
-                break;
-            case ScanProblem::Kind::DirectoryLinkCycle:
-                PrintWarning(
-                    QStringLiteral("%1 links back to a directory above it; not entered").arg(name));
-                break;
-        }
-    }
-    return !leftOut;
-}
-
-void WarnUnreadableFiles(const std::vector<FileEntry>& rows) {
-    int count = 0;
-    for (const FileEntry& row : rows) {
-        if (!row.hash.isEmpty()) {
-            continue;
-        }
-        if (++count <= kMaxListedWarnings) {
-            PrintWarning(
-                QStringLiteral("cannot read %1; it is listed with an empty hash").arg(row.name));
-        }
-    }
-    if (count > kMaxListedWarnings) {
-        PrintWarning(
-            QStringLiteral("%1 more files cannot be read").arg(count - kMaxListedWarnings));
-    }
-}
-
 bool WriteOutput(const QByteArray& output, const QByteArray& document) {
     if (output == "-") {
         const bool written =
@@ -280,6 +236,20 @@ bool IsCommandLineInvocation(int argc, const char* const* /*argv*/) {
     return argc > 1;
 }
 
+std::optional<QStringList> TextArguments(const QList<QByteArray>& arguments) {
+    QStringList texts;
+    texts.reserve(arguments.size());
+    for (const QByteArray& argument : arguments) {
+        const QString text = QString::fromUtf8(argument);
+        // Changed silently, an address or a folder name would name something else.
+        if (text.toUtf8() != argument) {
+            return std::nullopt;
+        }
+        texts.append(text);
+    }
+    return texts;
+}
+
 QList<QByteArray> RawArguments(int argc, const char* const* argv) {
     QList<QByteArray> arguments;
     arguments.reserve(argc);
@@ -290,6 +260,19 @@ QList<QByteArray> RawArguments(int argc, const char* const* argv) {
 }
 
 int RunCommandLine(const QList<QByteArray>& arguments) {
+    if (arguments.value(1) == "publish" && !arguments.contains("--help") &&
+        !arguments.contains("-h")) {
+        const std::optional<QStringList> texts = TextArguments(arguments);
+        if (!texts) {
+            PrintError(QStringLiteral("publish takes its arguments as UTF-8 text"));
+            return kExitUsage;
+        }
+        const int result = RunPublishCommand(*texts);
+        if (result == kExitUsage) {
+            std::fputs(kUsage, stderr);
+        }
+        return result;
+    }
     const Options options = ParseOptions(arguments);
     if (options.version) {
         std::fputs("QuorvixUpdaterChecker " QUORVIX_VERSION "\n", stdout);
@@ -332,7 +315,7 @@ int RunCommandLine(const QList<QByteArray>& arguments) {
         progress.Update(static_cast<qint64>(rows.size()));
     });
     progress.Clear();
-    if (!ReportProblems(result)) {
+    if (!ReportScanProblems(result)) {
         PrintError(QStringLiteral("no document written: the list would leave files out"));
         return kExitFailed;
     }

@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
+#include <optional>
 
 // True when the program's arguments ask for the command line rather than the dialog: any
 // argument at all. Only a bare start opens the window, so a mistyped option in a pipeline
@@ -20,6 +22,10 @@ bool IsCommandLineInvocation(int argc, const char* const* argv);
 
 // The arguments exactly as the system passed them: paths are bytes and need not be UTF-8.
 QList<QByteArray> RawArguments(int argc, const char* const* argv);
+
+// The arguments as text, for commands that take addresses and versions (publish, verify);
+// nullopt when one of them is not valid UTF-8.
+std::optional<QStringList> TextArguments(const QList<QByteArray>& arguments);
 
 // Runs one command; arguments[0] is the program. Main thread, needs a QCoreApplication.
 int RunCommandLine(const QList<QByteArray>& arguments);

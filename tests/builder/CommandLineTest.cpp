@@ -172,7 +172,7 @@ TEST_F(CommandLine, FailuresExitNonZeroWithAMessageAndWriteNothing) {
         {{"scan", root, "-o"}, 2, "-o needs a value"},
         {{"scan", root, root, "-o", out}, 2, "exactly one directory"},
         {{"scan", root, "-o", out, "--frobnicate"}, 2, "unknown option --frobnicate"},
-        {{"publish", root, "-o", out}, 2, "unknown command publish"},
+        {{"deploy", root, "-o", out}, 2, "unknown command deploy"},
         {{"compare", root, "-o", out}, 2, "compare needs --baseline"},
         {{"scan", root, "--baseline", out, "-o", out}, 2, "--baseline belongs to compare"},
         {{"scan", work.Path("missing"), "-o", out}, 1, "is not a directory"},

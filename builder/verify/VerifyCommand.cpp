@@ -1,0 +1,201 @@
+#include "builder/verify/VerifyCommand.h"
+
+#include "builder/core/ScanReport.h"
+#include "builder/verify/HttpStatus.h"
+#include "builder/verify/MirrorFileCheck.h"
+#include "builder/verify/PublishedDocuments.h"
+#include "updater/engine/DownloadPlan.h"
+#include "updater/engine/Transfers.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kExitMatches = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr long kFirstErrorStatus = 400;
+
+const char kVerifyUsage[] = "Usage: QuorvixUpdaterChecker verify MANIFEST_URL [--key FILE]\n";
+
+struct VerifyOptions {
+    QString manifestUrl;
+    QString keyFile;  // empty: no key given
+    QString usageError;
+};
+
+VerifyOptions ParseVerifyOptions(const QStringList& arguments) {
+    VerifyOptions options;
+    QStringList positional;
+    for (qsizetype i = 2; i < arguments.size() && options.usageError.isEmpty(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--key") {
+            if (i + 1 < arguments.size()) {
+                options.keyFile = arguments[++i];
+            } else {
+                options.usageError = QStringLiteral("--key needs a value");
+            }
+        } else if (argument.startsWith(QStringLiteral("--key="))) {
+            options.keyFile = argument.mid(6);
+        } else if (argument.startsWith(u'-')) {
+            options.usageError = QStringLiteral("unknown option ") + argument;
+        } else {
+            positional.append(argument);
+        }
+    }
+    if (options.usageError.isEmpty() && positional.size() != 1) {
+        options.usageError = QStringLiteral("verify takes exactly one manifest address");
+    }
+    if (options.usageError.isEmpty()) {
+        options.manifestUrl = positional.first();
+    }
+    return options;
+}
+
+// The signatures of both documents (minisign files beside them) against the key. This is the
+// one place they are to be checked; until then a key is accepted and reported as not checked.
+bool CheckDocumentSignatures(const QString& keyFile, const QString& manifestUrl,
+                             const QByteArray& manifest, const QString& fileListUrl,
+                             const QByteArray& fileList) {
+    Q_UNUSED(manifest);
+    Q_UNUSED(fileList);
+    PrintCheckerWarning(
+        QStringLiteral("--key %1: signatures are not checked yet (%2.minisig, %3.minisig)")
+            .arg(keyFile, manifestUrl, fileListUrl));
+    return true;
+}
+
+// Fetches a document; on failure says why, with the HTTP status when the server gave one.
+bool FetchDocument(const QString& what, const QString& url, QByteArray& body) {
+    const int result = FetchToMemory(url, body);
+    if (result == 0) {
+        return true;
+    }
+    PrintCheckerError(
+        QStringLiteral("cannot fetch the %1 %2: transfer error %3: %4")
+            .arg(what, url, QString::number(result),
+                 QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(result)))));
+    return false;
+}
+
+void ReportUnusable(const QString& what, const QString& url, const QString& error) {
+    const long status = FetchHttpStatus(url);
+    if (status >= kFirstErrorStatus) {
+        PrintCheckerError(QStringLiteral("the %1 %2 is missing (HTTP %3)")
+                              .arg(what, url, QString::number(status)));
+    } else {
+        PrintCheckerError(
+            QStringLiteral("the updater cannot use the %1 %2: %3").arg(what, url, error));
+    }
+}
+
+// "Verifying: 12/40 files" on a terminal, at most ten times a second; nothing in a pipe.
+class VerifyProgress {
+public:
+    VerifyProgress() : m_enabled(::isatty(STDERR_FILENO) == 1) { m_shown.start(); }
+
+    void Update(size_t done, size_t total) {
+        if (!m_enabled || (m_visible && m_shown.elapsed() < 100)) {
+            return;
+        }
+        std::fprintf(stderr, "\rVerifying: %zu/%zu files", done, total);
+        std::fflush(stderr);
+        m_visible = true;
+        m_shown.restart();
+    }
+
+    void Clear() {
+        if (m_visible) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+            m_visible = false;
+        }
+    }
+
+private:
+    bool m_enabled;
+    bool m_visible = false;
+    QElapsedTimer m_shown;
+};
+
+void PrintLine(const QString& line) {
+    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunVerifyCommand(const QStringList& arguments) {
+    const VerifyOptions options = ParseVerifyOptions(arguments);
+    if (!options.usageError.isEmpty()) {
+        PrintCheckerError(options.usageError);
+        std::fputs(kVerifyUsage, stderr);
+        return kExitUsage;
+    }
+    if (!options.keyFile.isEmpty() && !QFileInfo(options.keyFile).isFile()) {
+        PrintCheckerError(QStringLiteral("the key %1 is not a file").arg(options.keyFile));
+        return kExitFailed;
+    }
+    curl_global_init(CURL_GLOBAL_ALL);
+
+    QByteArray manifestBody;
+    if (!FetchDocument(QStringLiteral("manifest"), options.manifestUrl, manifestBody)) {
+        return kExitFailed;
+    }
+    const ManifestReading manifest = ReadManifest(manifestBody);
+    if (!manifest.ok) {
+        ReportUnusable(QStringLiteral("manifest"), options.manifestUrl, manifest.error);
+        return kExitFailed;
+    }
+    QByteArray listBody;
+    if (!FetchDocument(QStringLiteral("file list"), manifest.fileListUrl, listBody)) {
+        return kExitFailed;
+    }
+    const FileListReading list = ReadFileList(listBody);
+    if (!list.ok) {
+        ReportUnusable(QStringLiteral("file list"), manifest.fileListUrl, list.error);
+        return kExitFailed;
+    }
+    if (!options.keyFile.isEmpty() &&
+        !CheckDocumentSignatures(options.keyFile, options.manifestUrl, manifestBody,
+                                 manifest.fileListUrl, listBody)) {
+        return kExitFailed;
+    }
+
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        PrintCheckerError(
+            QStringLiteral("cannot create a temporary folder: %1").arg(scratch.errorString()));
+        return kExitFailed;
+    }
+    const QString scratchFile = scratch.filePath(QStringLiteral("download"));
+    VerifyProgress progress;
+    qint64 bytes = 0;
+    size_t failures = 0;
+    for (size_t i = 0; i < list.files.size(); ++i) {
+        progress.Update(i, list.files.size());
+        const ListedFile& file = list.files[i];
+        const MirrorFileCheck check =
+            CheckMirrorFile(DownloadAddress(manifest.mirror, file.name), file, scratchFile);
+        if (check.verdict != MirrorVerdict::Missing) {
+            bytes += check.bytes;  // an error page is no file
+        }
+        if (check.verdict != MirrorVerdict::Matches) {
+            ++failures;
+            progress.Clear();
+            PrintLine(DescribeFailure(file, check));
+        }
+    }
+    progress.Clear();
+    PrintLine(QStringLiteral("Version %1: %2 files checked, %3 bytes, %4 failed.")
+                  .arg(manifest.version, QString::number(list.files.size()), QString::number(bytes),
+                       QString::number(failures)));
+    return failures == 0 ? kExitMatches : kExitFailed;
+}
