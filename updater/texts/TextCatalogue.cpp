@@ -83,6 +83,10 @@ constexpr CatalogueEntry kCatalogueEntries[] = {
     {u"CHS_TEXT_STATE_PERMISSION_DENIED", u"拒绝访问文件目录，建议您重新启动计算机或与管理员联系以解决此问题: (%s)"},
     {u"CHT_TEXT_STATE_PERMISSION_DENIED", u"拒絕訪問檔案目錄，建議您重新啟動電腦或與管理員聯系以解决此問題: (%s)"},
     {u"JPN_TEXT_STATE_PERMISSION_DENIED", u"ファイルディレクトリへのアクセスを拒否すると、お使いのコンピュータを再起動するか、または問題を解決するために管理者に連絡することをお勧めします: (%s)"},
+    {u"ENG_TEXT_ERROR_ALREADY_RUNNING", u"Another update of this application is already running. Please wait until it has finished."},
+    {u"CHS_TEXT_ERROR_ALREADY_RUNNING", u"此应用程序的另一个更新正在进行中，请等待其完成。"},
+    {u"CHT_TEXT_ERROR_ALREADY_RUNNING", u"此應用程式的另一個更新正在進行中，請等待其完成。"},
+    {u"JPN_TEXT_ERROR_ALREADY_RUNNING", u"このアプリケーションの別の更新が実行中です。終了するまでお待ちください。"},
 };
 // clang-format on
 
