@@ -282,10 +282,11 @@ TEST(WindowProcess, UpdatesUnderXvfbAndRestartsTheApplication) {
     EXPECT_EQ(server.RequestsFor("/files/bin/tool.dat").size(), 1u);
 }
 
-// Xvfb without -noreset resets whenever its last client leaves. Choosing the front end must not
-// cause that between the display probe and Qt's own connection: every start in a row gets the
-// window platform and its verdict, none aborts for want of a display.
-TEST(WindowProcess, ManyStartsUnderXvfbNeverLoseTheDisplay) {
+// Xvfb without -noreset resets whenever its last client leaves; with -terminate it ends there,
+// which makes the moment visible. Choosing the front end must not make the server's last
+// client leave before Qt has connected: every start gets the window platform and its verdict,
+// none aborts for want of a display.
+TEST(WindowProcess, StartsUnderXvfbNeverLoseTheDisplay) {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfbRun.isEmpty()) {
         GTEST_SKIP() << "xvfb-run is not installed";
@@ -294,28 +295,41 @@ TEST(WindowProcess, ManyStartsUnderXvfbNeverLoseTheDisplay) {
     ASSERT_TRUE(server.IsRunning());
     Publish(server, "", {{"a.txt", "new"}});  // "" equals the nothing installed: exit 4
     AppDir app(kUpdater);
-    constexpr int kStarts = 25;
+    const QString manifest = QString::fromStdString(server.Url("/manifest.json"));
     const QString script = QStringLiteral(
         "for i in $(seq %1); do \"$0\" --check-updates -u \"$1\"; echo \"exit $?\"; done");
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(app.dir.path());
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
-                            script.arg(kStarts), app.programPath,
-                            QString::fromStdString(server.Url("/manifest.json"))});
-    if (!process.waitForFinished(kProcessTimeoutMs * 2)) {
-        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
-        process.waitForFinished();
-        FAIL() << "the starts did not end";
+    const struct {
+        const char* server;
+        int starts;
+    } cases[] = {
+        {"-screen 0 640x480x24", 10},            // resets between clients, many in a row
+        {"-screen 0 640x480x24 -terminate", 1},  // ends at its first reset
+        {"-screen 0 640x480x24 -terminate", 1},
+        {"-screen 0 640x480x24 -terminate", 1},
+    };
+    for (const auto& c : cases) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(app.dir.path());
+        process.setChildProcessModifier([] { ::setsid(); });
+        process.start(xvfbRun,
+                      {QStringLiteral("-a"), QStringLiteral("-s"), QString::fromLatin1(c.server),
+                       QStringLiteral("sh"), QStringLiteral("-c"), script.arg(c.starts),
+                       app.programPath, manifest});
+        if (!process.waitForFinished(kProcessTimeoutMs)) {
+            ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+            process.waitForFinished();
+            FAIL() << "the starts did not end";
+        }
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(output.count(QStringLiteral("exit 4\n")), c.starts)
+            << c.server << "\n"
+            << output.toStdString() << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("could not connect"))) << errors.toStdString();
     }
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(output.count(QStringLiteral("exit 4\n")), kStarts)
-        << output.toStdString() << errors.toStdString();
-    EXPECT_FALSE(errors.contains(QStringLiteral("could not connect"))) << errors.toStdString();
 }
 
 }  // namespace
