@@ -3,10 +3,11 @@
 # that every file is complete (old or new), that a QuorvixUpdater is in place, and that the next
 # run completes the update. Run by hand after scripts/build.sh; not part of the test suite.
 #
-#   scripts/kill-test.sh [TRIALS] [PARALLEL]      # defaults: 50 trials, 10 at a time
+#   scripts/kill-test.sh [TRIALS] [PARALLEL] [handover]   # defaults: 50 trials, 10 at a time
 #
 # Each trial starts from a fresh copy of version 1.0 and runs `QuorvixUpdater --console`; one
-# trial in four waits for the hand-over to the temporary copy and kills inside it. A kill ends
+# trial in four (every trial with "handover") waits for the hand-over to the temporary copy and
+# kills inside it. A kill ends
 # every updater process of that installation at once (old updater, copy, new updater), as a
 # logout or a crash would. An update takes about two minutes: each installed file is followed
 # by the designed half-second pause.
@@ -15,6 +16,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 trials=${1:-50}
 parallel=${2:-10}
+handover_only=${3:-}
 build=${BUILD_DIR:-build}
 updater=$root/$build/bin/QuorvixUpdater
 server=$root/$build/bin/quorvix_file_server
@@ -102,13 +104,14 @@ trial() {
     local n=$1 app=$scratch/trial-$n delay
     cp -a "$old" "$app"
     (cd "$app" && exec ./QuorvixUpdater --console -u "$manifest") > "$app.run1.log" 2>&1 &
-    if [ $(( n % 4 )) -eq 0 ]; then
-        # Inside the self-replacement: once the copy has been started.
+    if [ "$handover_only" = handover ] || [ $(( n % 4 )) -eq 0 ]; then
+        # Inside the self-replacement: the old updater reports the end of its run right before
+        # it starts the copy; the copy and the new updater follow within a few seconds.
         for _ in $(seq 3000); do
-            [ -n "$(updater_pids "$app" | while read -r p; do readlink /proc/$p/exe; done | grep TempUpdater.exe)" ] && break
-            sleep 0.05
+            grep -q "The automatic update is finished" "$app.run1.log" 2>/dev/null && break
+            sleep 0.1
         done
-        delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", r / 32767 * 6 }')
+        delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", r / 32767 * 7 }')
     else
         delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", r / 32767 * 110 }')
     fi
@@ -136,13 +139,14 @@ trial() {
 
 echo "release: 200 files + start.sh + QuorvixUpdater at $manifest"
 echo "trials: $trials, $parallel at a time"
-running=0
+# Waits for the trials only: the file server runs on in the background.
+pids=()
 for n in $(seq 1 "$trials"); do
     trial "$n" &
-    running=$(( running + 1 ))
-    if [ "$running" -ge "$parallel" ]; then wait -n; running=$(( running - 1 )); fi
+    pids+=("$!")
+    if [ "${#pids[@]}" -ge "$parallel" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
 done
-wait
+for pid in "${pids[@]}"; do wait "$pid"; done
 
 missing=0; corrupt=0; absent=0; succeeded=0; inside=0
 for n in $(seq 1 "$trials"); do
@@ -150,7 +154,7 @@ for n in $(seq 1 "$trials"); do
     missing=$(( missing + m )); corrupt=$(( corrupt + c ))
     [ "$present" -eq 1 ] || absent=$(( absent + 1 ))
     [ "$ok" -eq 0 ] || succeeded=$(( succeeded + 1 ))
-    [ $(( n % 4 )) -ne 0 ] || inside=$(( inside + 1 ))
+    [ "$handover_only" != handover ] && [ $(( n % 4 )) -ne 0 ] || inside=$(( inside + 1 ))
     [ "$ok" -eq 1 ] || echo "trial $n (kill after ${delay}s) failed; logs kept in $scratch/trial-$n.*" >&2
 done
 echo "trials: $trials (of which $inside killed during the self-replacement)"
