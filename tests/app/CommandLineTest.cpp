@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "updater/app/InformationRequest.h"
 #include "updater/app/UpdaterState.h"
 
 namespace {
@@ -75,6 +76,43 @@ TEST(CommandLine, SecondParseDoesNotKeepEarlierValues) {
     EXPECT_TRUE(state.updateUrl.isEmpty());
     EXPECT_TRUE(state.replaceTarget.isEmpty());
     EXPECT_FALSE(state.checkOnly);
+}
+
+struct InformationCase {
+    const char* name;
+    QStringList arguments;  // after the program name
+    InformationRequest request;
+};
+
+class InformationRequestTest : public ::testing::TestWithParam<InformationCase> {};
+
+TEST_P(InformationRequestTest, FoundWhereTheCommandLineReadsSwitches) {
+    const InformationCase& c = GetParam();
+    EXPECT_EQ(FindInformationRequest(QStringList{"QuorvixUpdater"} + c.arguments), c.request);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InformationRequestTest,
+    ::testing::Values(
+        InformationCase{"LongHelp", {"--help"}, InformationRequest::Help},
+        InformationCase{"ShortHelp", {"-h"}, InformationRequest::Help},
+        InformationCase{"Version", {"--version"}, InformationRequest::Version},
+        InformationCase{"HelpBesideAnUpdate", {"-u", kUrl, "--help"}, InformationRequest::Help},
+        InformationCase{"FirstOneWins", {"--version", "-h"}, InformationRequest::Version},
+        InformationCase{"AddressThatLooksLikeHelp", {"-u", "--help"}, InformationRequest::None},
+        InformationCase{"ReplaceNameThatLooksLikeVersion",
+                        {"-u", kUrl, "-replace", "--version"},
+                        InformationRequest::None},
+        InformationCase{"CaseMatters", {"-H", "--Help", "-version"}, InformationRequest::None},
+        InformationCase{"OrdinaryRun", {"-u", kUrl}, InformationRequest::None}),
+    [](const ::testing::TestParamInfo<InformationCase>& info) { return info.param.name; });
+
+TEST(InformationRequest, VersionIsOneLineWithTheProgramsName) {
+    const QString version = VersionText();
+    EXPECT_TRUE(version.startsWith("QuorvixUpdater ")) << version.toStdString();
+    EXPECT_EQ(version.count('\n'), 1);
+    EXPECT_TRUE(version.endsWith('\n'));
+    EXPECT_GT(version.trimmed().size(), QString("QuorvixUpdater ").size());
 }
 
 }  // namespace

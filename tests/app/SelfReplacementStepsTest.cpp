@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include <sys/stat.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "updater/app/Pause.h"
 #include "updater/app/SelfReplacementSteps.h"
@@ -53,7 +56,11 @@ protected:
 TEST_F(SelfReplacementSteps, OldTargetIsReplacedByAnExecutableCopy) {
     for (bool targetExists : {true, false}) {
         QFile::remove(target_);
-        if (targetExists) Write(target_, "old updater");
+        if (targetExists) {
+            Write(target_, "old updater");
+            // Left by a copy that was killed while it wrote the new updater out.
+            Write(dir_.filePath(".QuorvixUpdater.quorvix-new.k1Ll3d"), "half an upd");
+        }
         EXPECT_EQ(ReplaceWithCopy(copy_, target_), std::nullopt);
         EXPECT_EQ(Read(target_), QByteArray("new updater"));
         const QFile::Permissions permissions = QFileInfo(target_).permissions();
@@ -63,6 +70,61 @@ TEST_F(SelfReplacementSteps, OldTargetIsReplacedByAnExecutableCopy) {
         // No temporary file of the copy step stays behind.
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
+}
+
+TEST_F(SelfReplacementSteps, NewUpdaterKeepsTheReplacedFilesPermissionBits) {
+    const struct {
+        const char* what;
+        bool targetExists;
+        mode_t targetMode;
+        mode_t expected;
+    } cases[] = {
+        {"kept to its owner", true, 0700, 0700},
+        {"open to all", true, 0755, 0755},
+        {"group only", true, 0750, 0750},
+        {"not runnable before, runnable now", true, 0600, 0700},
+        {"no old updater: the copy's own bits", false, 0, 0755},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(copy_).constData(), 0744), 0);
+    for (const auto& c : cases) {
+        QFile::remove(target_);
+        if (c.targetExists) {
+            Write(target_, "old updater");
+            ASSERT_EQ(::chmod(QFile::encodeName(target_).constData(), c.targetMode), 0);
+        }
+        EXPECT_EQ(ReplaceWithCopy(copy_, target_), std::nullopt) << c.what;
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(target_).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.expected) << c.what;
+    }
+}
+
+// A process killed at any moment of the replacement (a logout, a crash) must still leave an
+// updater behind: the old one stays in place until the new one takes its name.
+TEST_F(SelfReplacementSteps, AnUpdaterIsInPlaceAtEveryInstant) {
+    SetPauseScale(0.05);  // long enough pauses that a gap between two steps would be seen
+    Write(target_, "old updater");
+    std::atomic<bool> done{false};
+    std::atomic<int> missing{0};
+    std::atomic<int> partial{0};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            QFile file(target_);
+            if (!file.open(QIODevice::ReadOnly)) {
+                ++missing;
+                continue;
+            }
+            const QByteArray content = file.readAll();
+            if (content != "old updater" && content != "new updater") ++partial;
+        }
+    });
+    const std::optional<UserMessage> failure = ReplaceWithCopy(copy_, target_);
+    done = true;
+    watcher.join();
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_EQ(Read(target_), QByteArray("new updater"));
+    EXPECT_EQ(missing.load(), 0);
+    EXPECT_EQ(partial.load(), 0);
 }
 
 TEST_F(SelfReplacementSteps, TargetThatCannotBeDeletedGivesMarkOne) {

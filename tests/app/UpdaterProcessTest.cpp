@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "WaitFor.h"
+#include "updater/app/RunLock.h"
 #include "updater/texts/TextCatalogue.h"
 #include "updater/texts/TextFormat.h"
 
@@ -27,6 +28,7 @@ const QString kDeadAddress = "http://127.0.0.1:1/m.json";
 struct Finished {
     int exitCode = -1;
     QString standardError;
+    QString standardOutput;
 };
 
 QProcessEnvironment Environment(const QString& lang) {
@@ -54,6 +56,7 @@ Finished RunProcess(const QString& program, const QStringList& arguments, const 
     }
     finished.exitCode = process.exitCode();
     finished.standardError = QString::fromUtf8(process.readAllStandardError());
+    finished.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
     return finished;
 }
 
@@ -98,6 +101,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnusableCommandLine,
                                            ParseCase{"AddressSwitchLast", {"-u"}},
                                            ParseCase{"CheckOnlyAlone", {"--check-updates"}}),
                          [](const auto& info) { return info.param.name; });
+
+struct InformationCase {
+    const char* name;
+    QStringList arguments;
+    const char* firstLine;  // of standard output
+};
+
+class InformationSwitch : public ::testing::TestWithParam<InformationCase> {};
+
+// Answered on standard output before anything else: no display is tried (a named display that
+// does not exist), no leftover copy is waited for, no cache directory is made.
+TEST_P(InformationSwitch, AnswersOnStandardOutputAndTouchesNothing) {
+    QTemporaryDir install;
+    const QString updater = InstallUpdater(install, "QuorvixUpdater");
+    const QString leftover = InstallUpdater(install, "TempUpdater.exe");
+    QProcessEnvironment environment = Environment("en_US.UTF-8");
+    environment.insert("DISPLAY", ":9917");
+    environment.remove("QT_QPA_PLATFORM");
+    const Finished finished =
+        RunProcess(updater, GetParam().arguments, install.path(), QString(), environment);
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_EQ(finished.standardError, QString());
+    EXPECT_TRUE(finished.standardOutput.startsWith(GetParam().firstLine))
+        << finished.standardOutput.toStdString();
+    EXPECT_TRUE(finished.standardOutput.endsWith("\n"));
+    EXPECT_FALSE(QFileInfo::exists(install.filePath("QuorvixUpdaterCache")));
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InformationSwitch,
+    ::testing::Values(InformationCase{"LongHelp", {"--help"}, "Usage: QuorvixUpdater -u "},
+                      InformationCase{"ShortHelp", {"-h"}, "Usage: QuorvixUpdater -u "},
+                      InformationCase{"HelpBesideAnAddress",
+                                      {"-u", kDeadAddress, "--help"},
+                                      "Usage: QuorvixUpdater -u "},
+                      InformationCase{"Version", {"--version"}, "QuorvixUpdater 1."}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(UpdaterProcess, HelpNamesTheOptionsAndExitCodes) {
+    QTemporaryDir dir;
+    const Finished finished = RunProcess(QUORVIX_UPDATER_BINARY, {"--help"}, dir.path());
+    for (const char* part : {"-u MANIFEST-URL", "--check-updates", "--console", "--version",
+                             "Exit codes:", "16", "Example:"}) {
+        EXPECT_TRUE(finished.standardOutput.contains(part)) << part;
+    }
+}
 
 TEST(UpdaterProcess, ParseMessageIsInTheUsersLanguage) {
     QTemporaryDir dir;
@@ -253,6 +303,48 @@ TEST(UpdaterProcess, CopyInADirectoryItMayNotWriteKeepsTheOldUpdater) {
                                {target, QString::fromLocal8Bit(std::strerror(EACCES))})));
     EXPECT_EQ(ReadAll(target), QByteArray("old updater"));
     EXPECT_TRUE(QFileInfo::exists(copy));
+}
+
+// One run per application directory. While another process holds the directory's lock, an
+// ordinary start ends with the message and changes nothing; the copy of a hand-over waits for
+// the run before it and then does its work.
+TEST(UpdaterProcess, RunsInOneDirectoryNeverOverlap) {
+    QTemporaryDir install;
+    const QString updater = InstallUpdater(install, "QuorvixUpdater");
+    const QString copy = InstallUpdater(install, "TempUpdater.exe");
+    RunLock otherRun;
+    ASSERT_EQ(otherRun.TryLock(install.path()), RunLock::Result::Held);
+
+    const Finished second = RunProcess(updater, {"-u", kDeadAddress}, install.path());
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.standardError, Lines(Text(kEnglish, "TEXT_ERROR_CAPTION"),
+                                          Text(kEnglish, "TEXT_ERROR_ALREADY_RUNNING")));
+    EXPECT_TRUE(QFileInfo::exists(copy)) << "the running update's copy is not touched";
+    EXPECT_FALSE(QFileInfo::exists(install.filePath("QuorvixUpdaterCache")));
+
+    // A check-only start is not held up: it goes on to the (dead) server at once.
+    const Finished check =
+        RunProcess(updater, {"--check-updates", "-u", kDeadAddress}, install.path());
+    EXPECT_TRUE(check.standardError.contains(Text(kEnglish, "TEXT_ERROR_LOADCONF")));
+    EXPECT_TRUE(QFileInfo::exists(copy));
+
+    QFile old(updater);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("old updater");
+    old.close();
+    QProcess handOver;
+    handOver.setProcessEnvironment(Environment("en_US.UTF-8"));
+    handOver.setWorkingDirectory(install.path());
+    handOver.start(copy, {"-u", kDeadAddress, "-replace", "QuorvixUpdater"});
+    ASSERT_TRUE(handOver.waitForStarted(10000));
+    EXPECT_FALSE(handOver.waitForFinished(1500)) << "the copy waits for the run before it";
+    EXPECT_EQ(ReadAll(updater), QByteArray("old updater"));
+    otherRun.Release();
+    EXPECT_TRUE(handOver.waitForFinished(30000));
+    EXPECT_EQ(handOver.exitCode(), 0);
+    EXPECT_EQ(ReadAll(updater), ReadAll(QUORVIX_UPDATER_BINARY));
+    // The new updater it started removes the copy.
+    EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(copy); }, 30000));
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST_F(CacheFileTest, LoadTakesOrForgetsTheVersion) {
         if (message) {
             EXPECT_EQ(message->caption, "");
             EXPECT_FALSE(message->text.isEmpty());
+            EXPECT_EQ(message->kind, UserMessage::Kind::Note) << "no error icon, no owner";
         }
         EXPECT_EQ(Read(), c.content) << "a load that found content never rewrites the file";
     }

@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include "EngineFixture.h"
 #include "WaitFor.h"
 #include "shared/Crc32.h"
@@ -174,6 +177,11 @@ TEST_F(UpdaterProcessTest, NewUpdaterReplacesItselfAndRecordsTheVersion) {
                       {"data/a.txt", "a", {}}},
                      "run.sh");
 
+    // An installation that keeps its updater to its owner keeps it so after the replacement.
+    ASSERT_TRUE(QFile::setPermissions(updater_, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadUser |
+                                                    QFile::WriteUser | QFile::ExeUser));
+
     EXPECT_EQ(RunUpdater({"-u", release_.ManifestUrl()}), 0);
     const QString log = dir_.path() + "/started.log";
     const QString tempCopy = dir_.path() + "/TempUpdater.exe";
@@ -184,6 +192,9 @@ TEST_F(UpdaterProcessTest, NewUpdaterReplacesItselfAndRecordsTheVersion) {
     EXPECT_TRUE(WaitFor([&] { return !QFile::exists(tempCopy); }, 10000));
     EXPECT_EQ(HashOf(ReadAll(updater_)), HashOf(newUpdater));
     EXPECT_TRUE(QFileInfo(updater_).isExecutable());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(updater_).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
     EXPECT_EQ(ReadAll(dir_.path() + "/data/a.txt"), "a");
     EXPECT_EQ(ReadAll(log).count('\n'), 1) << "the main program starts once";
 }
@@ -206,4 +217,36 @@ TEST_F(UpdaterProcessTest, UnsignedReleaseIsRefusedWhenAKeyIsTrusted) {
     EXPECT_FALSE(QFile::exists(dir_.path() + "/a.txt"));
     EXPECT_FALSE(ReadAll(ConfIni()).contains("2.0"));
     EXPECT_TRUE(server_.RequestsFor("/files/a.txt").empty());
+}
+
+// One run per application directory: a second start while an update runs ends at once with a
+// message and touches nothing, a check-only start is not held up, and a run that was killed
+// leaves no lock behind.
+TEST_F(UpdaterProcessTest, SecondStartEndsWhileAnUpdateRunsAndAKilledRunLeavesNoLock) {
+    const QByteArray big(2 * 1024 * 1024, 'b');
+    release_.Publish("2.0", {{"a.txt", "new a", {}}, {"big.bin", big, {}}});
+    server_.Slow("/files/big.bin", big.toStdString(), 32 * 1024);  // about a minute
+    ASSERT_TRUE(WriteFile(dir_.path() + "/a.txt", "old a"));
+
+    QProcess first;
+    first.setWorkingDirectory(dir_.path());
+    first.start(updater_, {"--console", "-u", release_.ManifestUrl()});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([&] { return !server_.RequestsFor("/files/big.bin").empty(); }, 30000));
+
+    QByteArray errors;
+    EXPECT_EQ(RunUpdater({"-u", release_.ManifestUrl()}, &errors), 0);
+    EXPECT_TRUE(errors.contains(GetText("TEXT_ERROR_ALREADY_RUNNING").toUtf8()))
+        << errors.constData();
+    EXPECT_EQ(server_.RequestsFor("/m.json").size(), 1u) << "the second start fetched nothing";
+    EXPECT_EQ(RunUpdater({"--check-updates", "-u", release_.ManifestUrl()}), 16);
+
+    first.kill();  // SIGKILL, in the middle of the slow download
+    ASSERT_TRUE(first.waitForFinished(10000));
+    server_.Serve("/files/big.bin", big.toStdString());
+    EXPECT_EQ(RunUpdater({"-u", release_.ManifestUrl()}, &errors), 0) << errors.constData();
+    EXPECT_FALSE(errors.contains(GetText("TEXT_ERROR_ALREADY_RUNNING").toUtf8()));
+    EXPECT_EQ(ReadAll(dir_.path() + "/a.txt"), "new a");
+    EXPECT_EQ(ReadAll(dir_.path() + "/big.bin"), big);
+    EXPECT_TRUE(ReadAll(ConfIni()).contains("\"version\":\"2.0\""));
 }

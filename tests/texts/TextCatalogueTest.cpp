@@ -39,7 +39,8 @@ const QStringList kLanguageIds = {"TEXT_WINDOW_TITLE",
                                   "TEXT_ERROR_SIGNATURE_MANIFEST",
                                   "TEXT_ERROR_SIGNATURE_FILELIST",
                                   "TEXT_ERROR_SHA256_MISSING",
-                                  "TEXT_ERROR_TRUSTED_KEY"};
+                                  "TEXT_ERROR_TRUSTED_KEY",
+                                  "TEXT_ERROR_ALREADY_RUNNING"};
 
 QString Caption(uint16_t languageId) {
     return GetTextForLanguage(languageId, QStringLiteral("TEXT_ERROR_CAPTION"));

@@ -3,7 +3,8 @@
 // - every window that becomes visible is reported as "shown: <class> <title>" on stderr;
 // - with QUORVIX_CLOSE_WHILE_DOWNLOADING=1 the caption's close button is clicked as soon as a
 //   file is part-way downloaded ("closing" on stderr first);
-// - with QUORVIX_DISMISS_BOXES=1 every message box is answered with OK ("box: caption | text").
+// - with QUORVIX_DISMISS_BOXES=1 every message box is answered with OK ("box kind: icon|no-icon
+//   owned|ownerless", then "box: caption | text").
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -50,6 +51,9 @@ void CloseWhenDownloading() {
 
 void DismissBoxes() {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        std::fprintf(stderr, "box kind: %s %s\n",
+                     box->icon() == QMessageBox::NoIcon ? "no-icon" : "icon",
+                     box->parentWidget() == nullptr ? "ownerless" : "owned");
         std::fprintf(stderr, "box: %s | %s\n", qUtf8Printable(box->windowTitle()),
                      qUtf8Printable(box->text()));
         std::fflush(stderr);

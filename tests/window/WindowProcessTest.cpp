@@ -202,6 +202,32 @@ TEST(WindowProcess, FailuresShowTheirBoxesInOrderAndEndWithZero) {
     }
 }
 
+// A conf.ini that is not JSON is reported in a plain note: no owner window, no icon, an empty
+// caption, only OK; the run then goes on (here to the dead server's failure boxes).
+TEST(WindowProcess, UnreadableCacheFileIsAPlainOwnerlessNote) {
+    AppDir app(kDriver);
+    app.Write(QStringLiteral("QuorvixUpdaterCache/conf.ini"), "not json at all");
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QUORVIX_DISMISS_BOXES"), QStringLiteral("1"));
+    const Finished run =
+        RunOffscreen(app, {QStringLiteral("-u"), QStringLiteral("http://127.0.0.1:1/m.json")}, env);
+    const std::string log = run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << log;
+    QStringList kinds;
+    QStringList boxes;
+    for (const QString& line : run.errors.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("box kind: "))) kinds.append(line.mid(10));
+        if (line.startsWith(QStringLiteral("box: "))) boxes.append(line.mid(5));
+    }
+    ASSERT_GE(boxes.size(), 2) << log;
+    ASSERT_EQ(kinds.size(), boxes.size()) << log;
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral(" | "))) << "empty caption: " << log;
+    EXPECT_EQ(kinds[0], QStringLiteral("no-icon ownerless")) << log;
+    EXPECT_EQ(kinds.last(), QStringLiteral("icon owned")) << "the run's failures stay error boxes";
+    EXPECT_EQ(app.Read(QStringLiteral("QuorvixUpdaterCache/conf.ini")),
+              QByteArray("not json at all"));
+}
+
 TEST(WindowProcess, ClosingTheWindowDuringADownloadEndsWithZeroAndLeavesNoPartialFile) {
     TestServer server;
     ASSERT_TRUE(server.IsRunning());
@@ -273,6 +299,56 @@ TEST(WindowProcess, UpdatesUnderXvfbAndRestartsTheApplication) {
     // Only "same.txt" was current: three files came over the network.
     EXPECT_EQ(server.RequestsFor("/files/same.txt").size(), 0u);
     EXPECT_EQ(server.RequestsFor("/files/bin/tool.dat").size(), 1u);
+}
+
+// Xvfb without -noreset resets whenever its last client leaves; with -terminate it ends there,
+// which makes the moment visible. Choosing the front end must not make the server's last
+// client leave before Qt has connected: every start gets the window platform and its verdict,
+// none aborts for want of a display.
+TEST(WindowProcess, StartsUnderXvfbNeverLoseTheDisplay) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty()) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    TestServer server;
+    ASSERT_TRUE(server.IsRunning());
+    Publish(server, "", {{"a.txt", "new"}});  // "" equals the nothing installed: exit 4
+    AppDir app(kUpdater);
+    const QString manifest = QString::fromStdString(server.Url("/manifest.json"));
+    const QString script = QStringLiteral(
+        "for i in $(seq %1); do \"$0\" --check-updates -u \"$1\"; echo \"exit $?\"; done");
+    const struct {
+        const char* server;
+        int starts;
+    } cases[] = {
+        {"-screen 0 640x480x24", 10},            // resets between clients, many in a row
+        {"-screen 0 640x480x24 -terminate", 1},  // ends at its first reset
+        {"-screen 0 640x480x24 -terminate", 1},
+        {"-screen 0 640x480x24 -terminate", 1},
+    };
+    for (const auto& c : cases) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(app.dir.path());
+        process.setChildProcessModifier([] { ::setsid(); });
+        process.start(xvfbRun,
+                      {QStringLiteral("-a"), QStringLiteral("-s"), QString::fromLatin1(c.server),
+                       QStringLiteral("sh"), QStringLiteral("-c"), script.arg(c.starts),
+                       app.programPath, manifest});
+        if (!process.waitForFinished(kProcessTimeoutMs)) {
+            ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+            process.waitForFinished();
+            FAIL() << "the starts did not end";
+        }
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(output.count(QStringLiteral("exit 4\n")), c.starts)
+            << c.server << "\n"
+            << output.toStdString() << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("could not connect"))) << errors.toStdString();
+    }
 }
 
 }  // namespace

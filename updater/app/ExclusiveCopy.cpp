@@ -84,7 +84,8 @@ bool Failed(QString* errorText) {
 
 }  // namespace
 
-bool CopyExecutableExclusive(const QString& source, const QString& target, QString* errorText) {
+bool CopyExecutableExclusive(const QString& source, const QString& target, QString* errorText,
+                             int mode) {
     const QByteArray targetName = QFile::encodeName(target);
     Descriptor from{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
     struct stat sourceStat {};
@@ -97,7 +98,9 @@ bool CopyExecutableExclusive(const QString& source, const QString& target, QStri
         temporary.name.clear();
         return Failed(errorText);
     }
-    if (!CopyContent(from.fd, to.fd) || ::fchmod(to.fd, ExecutableMode(sourceStat.st_mode)) != 0 ||
+    if (!CopyContent(from.fd, to.fd) ||
+        ::fchmod(to.fd,
+                 ExecutableMode(mode < 0 ? sourceStat.st_mode : static_cast<mode_t>(mode))) != 0 ||
         ::fsync(to.fd) != 0) {
         return Failed(errorText);
     }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "updater/app/ModulePaths.h"
+#include "updater/app/RunLock.h"
 #include "updater/app/SelfReplacement.h"
 #include "updater/app/UpdaterState.h"
 #include "updater/texts/TextCatalogue.h"
@@ -23,6 +24,35 @@ bool EnsureCacheDirectory(const QString& path) {
     return QFileInfo::exists(path) || ::mkdir(QFile::encodeName(path).constData(), 0777) == 0;
 }
 
+// Held until the process ends; the kernel drops it with the process however that ends.
+RunLock& ProcessRunLock() {
+    static RunLock* const lock = new RunLock;
+    return *lock;
+}
+
+// What a start may do under the one-run-per-directory rule.
+enum class Admission {
+    Run,                 // holds the lock (or none can be taken here): the whole start-up
+    RunWithoutCleanUp,   // a check-only start beside a running update: the copy is not ours
+    AnotherRunIsAtWork,  // end with the message
+};
+
+// The copy and the new updater of a hand-over wait for the updater before them, which holds
+// the lock until it has ended; any other start finds a running update and ends. A check-only
+// run changes no file of the application, so it never waits.
+Admission Admit(const UpdaterState& state, bool isCopy) {
+    RunLock& lock = ProcessRunLock();
+    const QString directory = GetModuleDir();
+    if (isCopy || !state.replaceTarget.isEmpty()) {
+        lock.Wait(directory);
+        return Admission::Run;
+    }
+    if (lock.TryLock(directory) != RunLock::Result::Busy) {
+        return Admission::Run;
+    }
+    return state.checkOnly ? Admission::RunWithoutCleanUp : Admission::AnotherRunIsAtWork;
+}
+
 }  // namespace
 
 int RunUpdater(const QStringList& arguments, FrontEnd& frontEnd) {
@@ -32,13 +62,25 @@ int RunUpdater(const QStringList& arguments, FrontEnd& frontEnd) {
             UserMessage{ErrorCaption(), GetText(QStringLiteral("TEXT_ERROR_PARSE_COMMANDLINE"))});
         return 0;
     }
-    if (GetModuleName() == GetTempUpdaterName()) {
-        if (!state.replaceTarget.isEmpty()) {
-            return RunCopyReplacement(frontEnd);
-        }
-    } else if (std::optional<UserMessage> failure = CleanUpTemporaryCopy()) {
-        frontEnd.ShowError(*failure);
+    const bool isTempName = GetModuleName() == GetTempUpdaterName();
+    const bool isCopy = isTempName && !state.replaceTarget.isEmpty();
+    const Admission admission = Admit(state, isCopy);
+    if (admission == Admission::AnotherRunIsAtWork) {
+        frontEnd.ShowError(
+            UserMessage{ErrorCaption(), GetText(QStringLiteral("TEXT_ERROR_ALREADY_RUNNING"))});
         return 0;
+    }
+    if (isCopy) {
+        return RunCopyReplacement(frontEnd);
+    }
+    if (!isTempName && admission == Admission::Run) {
+        if (std::optional<UserMessage> failure = CleanUpTemporaryCopy()) {
+            frontEnd.ShowError(*failure);
+            return 0;
+        }
+    }
+    if (state.checkOnly) {
+        ProcessRunLock().Release();  // the check only reads: an update may start meanwhile
     }
     const QString cacheDirectory = GetModuleDir() + QStringLiteral("QuorvixUpdaterCache");
     if (!EnsureCacheDirectory(cacheDirectory)) {

@@ -1,5 +1,6 @@
 #include "updater/app/SelfReplacementSteps.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariantList>
@@ -41,25 +42,43 @@ UserMessage UpdateSelfFailure(const QString& mark, const QString& path, const QS
         FormatText(GetText(QStringLiteral("TEXT_ERROR_UPDATE_SELF")), QVariantList{path, error})};
 }
 
-// The old target is deleted (the pauses give the old updater, which is ending, time to let go
-// of its executable), then the new one takes its name: the staged file when there is one, a
-// fresh copy otherwise.
-std::optional<UserMessage> DeleteThenCopy(const QString& copyPath, const QString& staged,
-                                          const QString& targetPath) {
-    for (int counter = 0; EntryExists(targetPath); ++counter) {
+// The permission bits the new updater gets: those of the file it replaces (an installation
+// may keep its updater to its owner), or the copy's own when there is none.
+int ReplacedMode(const QString& targetPath) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(targetPath).constData(), &status) == 0 &&
+        S_ISREG(status.st_mode)) {
+        return static_cast<int>(status.st_mode & 07777);
+    }
+    return -1;
+}
+
+// The staged new updater takes the old one's name in one rename: at every instant one complete
+// updater, old or new, is in place. The pauses give the old updater, which is ending, time to
+// let go of its executable.
+std::optional<UserMessage> RenameOver(const QString& staged, const QString& targetPath) {
+    for (int counter = 0;; ++counter) {
         QString error;
-        if (!DeleteEntry(targetPath, &error) && counter > kLastRetryCounter) {
-            return UpdateSelfFailure(QStringLiteral(" #1"), targetPath, error);
+        const bool replaced = ::rename(QFile::encodeName(staged).constData(),
+                                       QFile::encodeName(targetPath).constData()) == 0;
+        if (!replaced) {
+            error = GetLastErrorText();
+            if (counter > kLastRetryCounter) {
+                return UpdateSelfFailure(QStringLiteral(" #1"), targetPath, error);
+            }
         }
         Pause(kPauseMilliseconds);
+        if (replaced) {
+            return std::nullopt;
+        }
     }
+}
+
+// No old updater: the copy is put there under its final name at once (never half written).
+std::optional<UserMessage> CopyToMissingTarget(const QString& copyPath, const QString& targetPath) {
     for (int counter = 0; !EntryExists(targetPath); ++counter) {
         QString error;
-        const bool placed =
-            (EntryExists(staged) && ::rename(QFile::encodeName(staged).constData(),
-                                             QFile::encodeName(targetPath).constData()) == 0) ||
-            CopyExecutableExclusive(copyPath, targetPath, &error);
-        if (!placed && counter > kLastRetryCounter) {
+        if (!CopyExecutableExclusive(copyPath, targetPath, &error) && counter > kLastRetryCounter) {
             return UpdateSelfFailure(QStringLiteral(" #2"), targetPath, error);
         }
         Pause(kPauseMilliseconds);
@@ -70,19 +89,30 @@ std::optional<UserMessage> DeleteThenCopy(const QString& copyPath, const QString
 }  // namespace
 
 std::optional<UserMessage> ReplaceWithCopy(const QString& copyPath, const QString& targetPath) {
-    // The new updater is written out beside the old one before the old one goes: a copy that
-    // fails (a full disk) then leaves the old updater in place rather than none at all.
+    if (!EntryExists(targetPath)) {
+        return CopyToMissingTarget(copyPath, targetPath);
+    }
+    // The new updater is written out in full beside the old one first: a copy that fails (a
+    // full disk) or a process killed meanwhile leaves the old updater as it was.
     const QFileInfo target(targetPath);
-    const QString staged = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                           QStringLiteral(".quorvix-new");
-    ::unlink(QFile::encodeName(staged).constData());
-    if (EntryExists(targetPath)) {
-        QString error;
-        if (!CopyExecutableExclusive(copyPath, staged, &error)) {
-            return UpdateSelfFailure(QStringLiteral(" #2"), targetPath, error);
+    const QString stagedName =
+        QStringLiteral(".") + target.fileName() + QStringLiteral(".quorvix-new");
+    const QString staged = target.absolutePath() + QLatin1Char('/') + stagedName;
+    // What a copy killed while writing left behind; the run lock keeps any other copy away.
+    const QDir directory(target.absolutePath());
+    const QString temporaryPrefix = stagedName + QLatin1Char('.');
+    for (const QString& entry : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // The staged name itself, or the staged name with the six characters of mkostemp.
+        if (entry == stagedName ||
+            (entry.startsWith(temporaryPrefix) && entry.size() == temporaryPrefix.size() + 6)) {
+            ::unlink(QFile::encodeName(directory.filePath(entry)).constData());
         }
     }
-    const std::optional<UserMessage> failure = DeleteThenCopy(copyPath, staged, targetPath);
+    QString error;
+    if (!CopyExecutableExclusive(copyPath, staged, &error, ReplacedMode(targetPath))) {
+        return UpdateSelfFailure(QStringLiteral(" #2"), targetPath, error);
+    }
+    const std::optional<UserMessage> failure = RenameOver(staged, targetPath);
     ::unlink(QFile::encodeName(staged).constData());
     return failure;
 }

@@ -8,10 +8,11 @@
 // The file steps of the self-replacement on explicit paths. Main thread, before any other
 // thread of the program exists. Every wait goes through Pause (1000 ms each).
 
-// The copy's steps: deletes targetPath (up to five attempts, a pause after each), then puts a
-// copy of copyPath there (up to five attempts, a pause after each); a target that exists again
-// before the copy step is kept. nullopt on success; otherwise the message to show: caption
-// mark " #1" when the target cannot be deleted, " #2" when it cannot be created.
+// The copy's steps: writes a copy of copyPath beside targetPath, with targetPath's permission
+// bits, and renames it over targetPath (up to five attempts, a pause after each), so a complete
+// updater, old or new, is always in place. A missing target gets the copy at once (up to five
+// attempts, a pause after each). nullopt on success; otherwise the message to show: caption mark
+// " #1" when the old target cannot be replaced, " #2" when the new one cannot be written.
 std::optional<UserMessage> ReplaceWithCopy(const QString& copyPath, const QString& targetPath);
 
 // Waits for copyPath to vanish (tests at about 0, 1, 2, 3 and 4 pauses); after four pauses it

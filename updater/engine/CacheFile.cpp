@@ -26,7 +26,7 @@ std::optional<UserMessage> UpdateEngine::LoadCache() {
     if (document.is_null()) {
         // Not JSON: the user learns why, and the version is forgotten.
         if (!parseError.isEmpty()) {
-            parseMessage = UserMessage{QString(), parseError};
+            parseMessage = UserMessage{QString(), parseError, UserMessage::Kind::Note};
         }
         return parseMessage;
     }

@@ -99,6 +99,10 @@ constexpr CatalogueEntry kCatalogueEntries[] = {
     {u"CHS_TEXT_ERROR_TRUSTED_KEY", u"错误：无法读取受信任的密钥文件 (%s)，因此无法校验任何更新。请重新获取更新工具或联系管理员。"},
     {u"CHT_TEXT_ERROR_TRUSTED_KEY", u"錯誤：無法讀取受信任的金鑰檔案 (%s)，因此無法驗證任何更新。請重新獲取更新工具或聯絡系統管理員。"},
     {u"JPN_TEXT_ERROR_TRUSTED_KEY", u"エラー：信頼された鍵ファイル (%s) を読み取れないため、更新を検証できません。更新ツールを再取得するか、管理者に連絡してください。"},
+    {u"ENG_TEXT_ERROR_ALREADY_RUNNING", u"Another update of this application is already running. Please wait until it has finished."},
+    {u"CHS_TEXT_ERROR_ALREADY_RUNNING", u"此应用程序的另一个更新正在进行中，请等待其完成。"},
+    {u"CHT_TEXT_ERROR_ALREADY_RUNNING", u"此應用程式的另一個更新正在進行中，請等待其完成。"},
+    {u"JPN_TEXT_ERROR_ALREADY_RUNNING", u"このアプリケーションの別の更新が実行中です。終了するまでお待ちください。"},
 };
 // clang-format on
 

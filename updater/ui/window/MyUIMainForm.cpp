@@ -12,13 +12,13 @@
 #include <cmath>
 
 #include "ui_basic.h"
+#include "updater/app/ProcessEnd.h"
 #include "updater/app/StateRelay.h"
 #include "updater/app/UpdaterState.h"
+#include "updater/texts/ProgressText.h"
 #include "updater/texts/TextCatalogue.h"
 #include "updater/texts/TextFormat.h"
 #include "updater/ui/window/HelpLink.h"
-#include "updater/app/ProcessEnd.h"
-#include "updater/texts/ProgressText.h"
 #include "updater/ui/window/UpdateWorker.h"
 #include "updater/ui/window/WindowTheme.h"
 
@@ -144,7 +144,9 @@ void MyUIMainForm::EndRun(const RunOutcome& outcome) {
 }
 
 void MyUIMainForm::ShowErrorBox(const UserMessage& message) {
-    QMessageBox box(QMessageBox::Critical, message.caption, message.text, QMessageBox::Ok, this);
+    const bool note = message.kind == UserMessage::Kind::Note;
+    QMessageBox box(note ? QMessageBox::NoIcon : QMessageBox::Critical, message.caption,
+                    message.text, QMessageBox::Ok, note ? nullptr : this);
     box.exec();
 }
 
