@@ -482,6 +482,12 @@ TEST_F(Publishing, VerifyNamesWhatAClientWouldNotGet) {
          withKey, 1,
          "refuses the file list {site}/2.1/files.json: its signature "
          "{site}/2.1/files.json.minisig is missing (HTTP 404)"},
+        {"a deleted list under a key",
+         [&](const QString& site) {
+             signedSite(site, publisher);
+             QFile::remove(site + "/2.1/files.json");
+         },
+         withKey, 1, "the file list {site}/2.1/files.json is missing (HTTP 404)"},
         {"a manifest signed without a timestamp",
          [&](const QString& site) {
              signedSite(site, publisher);
