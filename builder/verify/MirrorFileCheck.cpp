@@ -74,7 +74,7 @@ MirrorFileCheck CheckMirrorFile(const QString& url, const ListedFile& file,
     }
     if (file.hash.isEmpty()) {
         check.verdict = MirrorVerdict::Unhashed;
-    } else if (file.sha256Malformed || (file.sha256 && *file.sha256 != digests.sha256)) {
+    } else if (file.sha256 && *file.sha256 != digests.sha256) {
         check.verdict = MirrorVerdict::Mismatched;
     } else {
         check.verdict = MirrorVerdict::Matches;
@@ -98,12 +98,7 @@ QString DescribeFailure(const ListedFile& file, const MirrorFileCheck& check) {
             return QStringLiteral("stale      %1 (CRC-32 %2, listed %3)")
                 .arg(file.name, check.crc32, file.hash);
         case MirrorVerdict::Mismatched:
-            return file.sha256Malformed
-                       ? QStringLiteral(
-                             "mismatched %1 (its sha256 is not 64 lower-case hex digits)")
-                             .arg(file.name)
-                       : QStringLiteral("mismatched %1 (sha256 differs from the list)")
-                             .arg(file.name);
+            return QStringLiteral("mismatched %1 (sha256 differs from the list)").arg(file.name);
         case MirrorVerdict::Unhashed:
             return QStringLiteral(
                        "unhashed   %1 (listed with an empty hash; no client can check it)")

@@ -14,7 +14,7 @@ enum class MirrorVerdict {
     Missing,         // the server answers with an HTTP error status
     TransferFailed,  // no answer, or the transfer broke off
     Stale,           // the CRC-32 differs from the entry
-    Mismatched,      // the CRC-32 matches but the sha256 does not, or the sha256 is malformed
+    Mismatched,      // the CRC-32 matches but the sha256 does not
     Unhashed,        // the entry carries an empty hash: clients can never check the file
 };
 

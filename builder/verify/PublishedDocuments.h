@@ -1,7 +1,8 @@
 #pragma once
-// The manifest and the file list read as the updater reads them (shared/JsonReader's rules,
-// the updater's UTF-8 decoding, its rule that every name stays inside the application
-// directory), plus each entry's optional `sha256`. Pure functions, callable from any thread.
+// The manifest and the file list read as the updater reads them: the same UTF-8 decoding, the
+// updater's own manifest values (ManifestValues.h) and file-list entries (ReadFileEntries), and
+// its rule that every name stays inside the application directory. Pure functions, callable
+// from any thread.
 //
 //   ManifestReading manifest = ReadManifest(body);
 //   if (!manifest.ok) report(manifest.error);
@@ -27,14 +28,16 @@ ManifestReading ReadManifest(const QByteArray& body);
 struct ListedFile {
     QString name;
     QString hash;
-    std::optional<QString> sha256;  // the member's text when the entry carries a string there
-    bool sha256Malformed = false;   // present but not a string of 64 lower-case hex digits
+    std::optional<QString> sha256;  // 64 lower-case hex digits, when the entry gives one
 };
 
 struct FileListReading {
     bool ok = false;
     QString error;
     std::vector<ListedFile> files;  // in the updater's order
+    // The first entry that gives no sha256, of all the entries (the updater, trusting a key,
+    // refuses the list for it).
+    std::optional<QString> entryWithoutSha256;
 };
 
 FileListReading ReadFileList(const QByteArray& body);

@@ -4,8 +4,11 @@
 #include "builder/verify/HttpStatus.h"
 #include "builder/verify/MirrorFileCheck.h"
 #include "builder/verify/PublishedDocuments.h"
+#include "builder/verify/SignatureRefusal.h"
+#include "updater/engine/DocumentFetch.h"
 #include "updater/engine/DownloadPlan.h"
 #include "updater/engine/Transfers.h"
+#include "updater/engine/TrustedKey.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -59,30 +62,51 @@ VerifyOptions ParseVerifyOptions(const QStringList& arguments) {
     return options;
 }
 
-// The signatures of both documents (minisign files beside them) against the key. This is the
-// one place they are to be checked; until then a key is accepted and reported as not checked.
-bool CheckDocumentSignatures(const QString& keyFile, const QString& manifestUrl,
-                             const QByteArray& manifest, const QString& fileListUrl,
-                             const QByteArray& fileList) {
-    Q_UNUSED(manifest);
-    Q_UNUSED(fileList);
-    PrintCheckerWarning(
-        QStringLiteral("--key %1: signatures are not checked yet (%2.minisig, %3.minisig)")
-            .arg(keyFile, manifestUrl, fileListUrl));
+// The key verify checks signatures with, as the updater would trust it (no earlier manifest
+// time: verify keeps no history). False, with a message, when the file is no usable key.
+bool LoadKey(const QString& keyFile, DocumentTrust& trust) {
+    if (!QFileInfo(keyFile).isFile()) {
+        PrintCheckerError(QStringLiteral("the key %1 is not a file").arg(keyFile));
+        return false;
+    }
+    const TrustedKey trusted = LoadTrustedKey(keyFile);
+    if (trusted.state != TrustedKey::Loaded) {
+        PrintCheckerError(
+            QStringLiteral("cannot read the key %1 as a minisign public key").arg(keyFile));
+        return false;
+    }
+    trust.key = trusted.key;
+    trust.newestManifestTime = 0;
     return true;
 }
 
-// Fetches a document; on failure says why, with the HTTP status when the server gave one.
-bool FetchDocument(const QString& what, const QString& url, QByteArray& body) {
-    const int result = FetchToMemory(url, body);
-    if (result == 0) {
-        return true;
+// Fetches a document as the updater does (with its signature when a key is trusted); on failure
+// says why.
+bool FetchPublishedDocument(const QString& what, const QString& url, DocumentKind kind,
+                            const DocumentTrust& trust, QByteArray& body) {
+    const FetchedDocument fetched = FetchDocument(url, kind, trust);
+    if (fetched.result != 0) {
+        PrintCheckerError(
+            QStringLiteral("cannot fetch the %1 %2: transfer error %3: %4")
+                .arg(what, url, QString::number(fetched.result),
+                     QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(fetched.result)))));
+        return false;
     }
-    PrintCheckerError(
-        QStringLiteral("cannot fetch the %1 %2: transfer error %3: %4")
-            .arg(what, url, QString::number(result),
-                 QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(result)))));
-    return false;
+    // An error page under a key is refused for its signature; the page itself is the news.
+    const long status = fetched.refused ? FetchHttpStatus(url) : 0;
+    if (status >= kFirstErrorStatus) {
+        PrintCheckerError(QStringLiteral("the %1 %2 is missing (HTTP %3)")
+                              .arg(what, url, QString::number(status)));
+        return false;
+    }
+    if (fetched.refused) {
+        PrintCheckerError(
+            QStringLiteral("the updater refuses the %1 %2: %3")
+                .arg(what, url, WhySignatureRefused(url, kind, *trust.key, fetched.body)));
+        return false;
+    }
+    body = fetched.body;
+    return true;
 }
 
 void ReportUnusable(const QString& what, const QString& url, const QString& error) {
@@ -139,14 +163,15 @@ int RunVerifyCommand(const QStringList& arguments) {
         std::fputs(kVerifyUsage, stderr);
         return kExitUsage;
     }
-    if (!options.keyFile.isEmpty() && !QFileInfo(options.keyFile).isFile()) {
-        PrintCheckerError(QStringLiteral("the key %1 is not a file").arg(options.keyFile));
+    DocumentTrust trust;  // no key: documents are taken as they arrive
+    if (!options.keyFile.isEmpty() && !LoadKey(options.keyFile, trust)) {
         return kExitFailed;
     }
     curl_global_init(CURL_GLOBAL_ALL);
 
     QByteArray manifestBody;
-    if (!FetchDocument(QStringLiteral("manifest"), options.manifestUrl, manifestBody)) {
+    if (!FetchPublishedDocument(QStringLiteral("manifest"), options.manifestUrl,
+                                DocumentKind::Manifest, trust, manifestBody)) {
         return kExitFailed;
     }
     const ManifestReading manifest = ReadManifest(manifestBody);
@@ -155,7 +180,8 @@ int RunVerifyCommand(const QStringList& arguments) {
         return kExitFailed;
     }
     QByteArray listBody;
-    if (!FetchDocument(QStringLiteral("file list"), manifest.fileListUrl, listBody)) {
+    if (!FetchPublishedDocument(QStringLiteral("file list"), manifest.fileListUrl,
+                                DocumentKind::FileList, trust, listBody)) {
         return kExitFailed;
     }
     const FileListReading list = ReadFileList(listBody);
@@ -163,9 +189,12 @@ int RunVerifyCommand(const QStringList& arguments) {
         ReportUnusable(QStringLiteral("file list"), manifest.fileListUrl, list.error);
         return kExitFailed;
     }
-    if (!options.keyFile.isEmpty() &&
-        !CheckDocumentSignatures(options.keyFile, options.manifestUrl, manifestBody,
-                                 manifest.fileListUrl, listBody)) {
+    // Under a key only SHA-256 vouches for a download, so the updater refuses such a list.
+    if (trust.key && list.entryWithoutSha256) {
+        PrintCheckerError(
+            QStringLiteral("the updater refuses the file list %1: \"%2\" has no sha256 "
+                           "(publish with --sha256)")
+                .arg(manifest.fileListUrl, *list.entryWithoutSha256));
         return kExitFailed;
     }
 

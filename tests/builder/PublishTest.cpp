@@ -2,6 +2,7 @@
 // server on 127.0.0.1 serving the published folder, and the real updater bringing an
 // application up to date from it.
 
+#include "MinisignTool.h"
 #include "ReleaseTree.h"
 #include "shared/Crc32.h"
 
@@ -350,6 +351,15 @@ void AddSha256(const QString& site, const QString& name, const QByteArray& sha25
     Replace(list, text);
 }
 
+// Writes the minisign signature of the document at `path` beside it.
+void SignFile(const MinisignTool& signer, const QString& path,
+              const QString& trustedComment = QString()) {
+    const QByteArray signature =
+        signer.Sign(ReadAll(path), MinisignTool::Prehashed, trustedComment);
+    ASSERT_FALSE(signature.isEmpty()) << path.toStdString();
+    Replace(path + ".minisig", signature);
+}
+
 TEST_F(Publishing, VerifyNamesWhatAClientWouldNotGet) {
     ReleaseTree release;
     ReleaseTree sites;
@@ -359,6 +369,21 @@ TEST_F(Publishing, VerifyNamesWhatAClientWouldNotGet) {
     SiteServer server(sites.Root());
     ASSERT_TRUE(server.IsRunning());
     const QString versionHash = GetFileCrc32(release.Path("VERSION"));
+    MinisignTool publisher;
+    MinisignTool stranger;
+    ASSERT_TRUE(publisher.IsReady() && stranger.IsReady()) << "needs the minisign program";
+    work.File("publisher.pub", publisher.PublicKeyFile());
+    const QStringList withKey = {"--key", work.Path("publisher.pub")};
+    // Version 2.1 published over the row's site with sha256 and both documents signed, as a
+    // publisher ships it; `signer` signs the manifest.
+    auto signedSite = [&](const QString& site, const MinisignTool& signer) {
+        const QString base = server.Url(site.mid(sites.Root().size()));
+        const Outcome published =
+            RunChecker(PublishArguments(release, "2.1", base, site) + QStringList{"--sha256"});
+        ASSERT_EQ(published.exitCode, 0) << published.err.toStdString();
+        SignFile(signer, site + "/manifest.json");
+        SignFile(publisher, site + "/2.1/files.json");
+    };
 
     struct Case {
         const char* shows;
@@ -418,11 +443,63 @@ TEST_F(Publishing, VerifyNamesWhatAClientWouldNotGet) {
          {"--key", work.Path("none.pub")},
          1,
          "is not a file"},
-        {"a key, not yet checked",
+        {"a key file that is no minisign key",
          [](const QString&) {},
          {"--key", work.Path("QuorvixUpdater.pub")},
-         0,
-         "signatures are not checked yet"},
+         1,
+         "cannot read the key"},
+        {"a signed site with its key", [&](const QString& site) { signedSite(site, publisher); },
+         withKey, 0, "Version 2.1: 5 files checked, "},
+        {"a manifest changed after signing",
+         [&](const QString& site) {
+             signedSite(site, publisher);
+             QByteArray manifest = ReadAll(site + "/manifest.json");
+             manifest.replace(R"("main":"start.sh")", R"("main":"VERSION")");
+             Replace(site + "/manifest.json", manifest);
+         },
+         withKey, 1,
+         "refuses the manifest {site}/manifest.json: its signature {site}/manifest.json.minisig "
+         "does not match"},
+        {"a list changed after signing",
+         [&](const QString& site) {
+             signedSite(site, publisher);
+             QByteArray list = ReadAll(site + "/2.1/files.json");
+             list.replace(versionHash.toUtf8(), "0BADBEEF");
+             Replace(site + "/2.1/files.json", list);
+         },
+         withKey, 1,
+         "refuses the file list {site}/2.1/files.json: its signature "
+         "{site}/2.1/files.json.minisig does not match"},
+        {"a manifest signed by another key",
+         [&](const QString& site) { signedSite(site, stranger); }, withKey, 1,
+         "refuses the manifest {site}/manifest.json: its signature {site}/manifest.json.minisig "
+         "was made by another key"},
+        {"a list without its signature",
+         [&](const QString& site) {
+             signedSite(site, publisher);
+             QFile::remove(site + "/2.1/files.json.minisig");
+         },
+         withKey, 1,
+         "refuses the file list {site}/2.1/files.json: its signature "
+         "{site}/2.1/files.json.minisig is missing (HTTP 404)"},
+        {"a deleted list under a key",
+         [&](const QString& site) {
+             signedSite(site, publisher);
+             QFile::remove(site + "/2.1/files.json");
+         },
+         withKey, 1, "the file list {site}/2.1/files.json is missing (HTTP 404)"},
+        {"a manifest signed without a timestamp",
+         [&](const QString& site) {
+             signedSite(site, publisher);
+             SignFile(publisher, site + "/manifest.json", "file:manifest.json");
+         },
+         withKey, 1, "its signature {site}/manifest.json.minisig has no timestamp"},
+        {"a signed list without sha256",
+         [&](const QString& site) {
+             SignFile(publisher, site + "/manifest.json");
+             SignFile(publisher, site + "/2.0/files.json");
+         },
+         withKey, 1, "refuses the file list {site}/2.0/files.json: \"start.sh\" has no sha256"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -435,8 +512,10 @@ TEST_F(Publishing, VerifyNamesWhatAClientWouldNotGet) {
         const Outcome outcome =
             RunChecker(QStringList{"verify", server.Url(folder + "/manifest.json")} + c.extra);
         const QByteArray said = outcome.out + outcome.err;
+        const QByteArray says =
+            QString::fromUtf8(c.says).replace("{site}", server.Url(folder)).toUtf8();
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.shows << ": " << said.toStdString();
-        EXPECT_TRUE(said.contains(c.says)) << c.shows << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(says)) << c.shows << ": " << said.toStdString();
         if (c.exitCode == 1 && outcome.out.contains("checked")) {
             EXPECT_TRUE(outcome.out.contains(", 1 failed."))
                 << c.shows << ": " << said.toStdString();

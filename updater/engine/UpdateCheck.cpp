@@ -9,6 +9,7 @@
 #include "updater/engine/AcceptedTimestamp.h"
 #include "updater/engine/DownloadPlan.h"
 #include "updater/engine/LocalHashes.h"
+#include "updater/engine/ManifestValues.h"
 #include "updater/engine/TrustedKey.h"
 #include "updater/engine/UpdateEngine.h"
 #include "updater/engine/WriteProbe.h"
@@ -19,20 +20,6 @@ namespace {
 
 QString Text(const char* id) {
     return GetText(QString::fromLatin1(id));
-}
-
-// Reads `key` of `object` as text; false when the document has the wrong shape there.
-bool ReadText(const JsonValue& object, const char* key, QString& out) {
-    const std::optional<JsonValue> member = ReadMember(object, key);
-    if (!member) {
-        return false;
-    }
-    const std::optional<QString> text = ReadAsText(*member);
-    if (!text) {
-        return false;
-    }
-    out = *text;
-    return true;
 }
 
 }  // namespace
@@ -64,29 +51,21 @@ bool UpdateEngine::RunUpdate(const QString& updateUrl, bool checkOnly, RunOutcom
         state.PostStateText(Text("TEXT_STATE_STARTPARSE"));
     }
     manifest = ParseJsonText(text).value_or(JsonValue());
-    const std::optional<JsonValue> latest = ReadMember(manifest, "latest");
-    if (!latest || latest->is_null()) {
-        return false;
-    }
-    if (!ReadText(manifest, "main", mainProgram)) {
-        return false;
-    }
-    const std::optional<JsonValue> title = ReadMember(manifest, "title");
-    if (!title) {
-        return false;
-    }
-    if (IsJsonString(*title) && !checkOnly) {
-        windowTitle = ReadAsText(*title).value_or(QString());
+    const ManifestValues values = ReadManifestValues(manifest);
+    if (values.title && !checkOnly) {
+        windowTitle = *values.title;
         state.PostTitleText(windowTitle);
     }
-    const std::optional<JsonValue> help = ReadMember(manifest, "help");
-    if (help && IsJsonString(*help)) {
-        SetHelpUrl(ReadAsText(*help).value_or(QString()));
+    if (values.help) {
+        SetHelpUrl(*values.help);
     }
-    if (!ReadText(*latest, "url", fileListUrl) || !ReadText(*latest, "mirror", mirrorUrl) ||
-        !ReadText(*latest, "version", latestVersion)) {
+    if (!values.ok) {
         return false;
     }
+    mainProgram = values.mainProgram;
+    fileListUrl = values.fileListUrl;
+    mirrorUrl = values.mirror;
+    latestVersion = values.version;
     if (checkOnly) {
         RememberManifestTime(fetched.signedAt);
         outcome.endsProcess = false;
