@@ -16,10 +16,10 @@
 #include "WaitFor.h"
 #include "updater/app/UpdaterState.h"
 #include "updater/engine/UpdateJob.h"
+#include "updater/texts/ProgressText.h"
 #include "updater/texts/TextCatalogue.h"
 #include "updater/texts/TextFormat.h"
 #include "updater/ui/window/MyUIMainForm.h"
-#include "updater/texts/ProgressText.h"
 #include "updater/ui/window/UpdateWorker.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The progress line's texts and the help-address check, as tables.
 #include <gtest/gtest.h>
 
-#include "updater/ui/window/HelpLink.h"
 #include "updater/texts/ProgressText.h"
+#include "updater/ui/window/HelpLink.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QThread>
 
 #include "shared/Crc32.h"
-#include "updater/ui/window/MyUIMainForm.h"
 #include "updater/app/ProcessEnd.h"
+#include "updater/ui/window/MyUIMainForm.h"
 #include "updater/ui/window/UpdateWorker.h"
 #include "updater/ui/window/WindowTheme.h"
 
