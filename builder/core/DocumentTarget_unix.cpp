@@ -2,6 +2,7 @@
 // written as given (Qt's file classes cannot carry such a name).
 
 #include "builder/core/DocumentTarget.h"
+#include "shared/WriteAll.h"
 
 #include <QRandomGenerator>
 
@@ -68,23 +69,6 @@ QByteArray FollowLinks(QByteArray path) {
         path = target.startsWith('/') ? target : SplitPath(path).directory + '/' + target;
     }
     return path;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 QByteArray TemporaryName(const QByteArray& name) {

@@ -1,5 +1,7 @@
 #include "updater/engine/WholeFileWrite.h"
 
+#include "shared/WriteAll.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,23 +24,6 @@ int CreateTemporary(const QByteArray& path, QByteArray& temporary) {
         }
     }
     return -1;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 }  // namespace
