@@ -80,11 +80,15 @@ printf '{"latest":{"version":"2.0","url":"%s/files.json","mirror":"%s/files"},"m
 manifest=$base/manifest.json
 
 # Waits until no updater runs from the installation any more; false after `limit` seconds.
+# One empty scan is not enough: a process that starts its successor and ends while /proc is
+# being read (the copy starting the new updater) can be missed by that scan, so three scans in
+# a row, half a second apart, must find none.
 wait_for_updaters() {
-    local app=$1 limit=$2 waited=0
-    while [ -n "$(updater_pids "$app")" ]; do
-        [ "$waited" -lt $(( limit * 10 )) ] || return 1
-        sleep 0.1; waited=$(( waited + 1 ))
+    local app=$1 limit=$2 waited=0 empty=0
+    while [ "$empty" -lt 3 ]; do
+        if [ -n "$(updater_pids "$app")" ]; then empty=0; else empty=$(( empty + 1 )); fi
+        [ "$waited" -lt $(( limit * 2 )) ] || return 1
+        sleep 0.5; waited=$(( waited + 1 ))
     done
 }
 
