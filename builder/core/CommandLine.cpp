@@ -5,10 +5,10 @@
 #include "builder/core/PublishCommand.h"
 #include "builder/core/ScanFolder.h"
 #include "builder/core/ScanReport.h"
+#include "builder/core/TerminalProgress.h"
 #include "builder/core/Utf8Names.h"
 #include "shared/JsonWriter.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <fcntl.h>
@@ -137,39 +137,6 @@ Options ParseOptions(const QList<QByteArray>& arguments) {
     }
     return options;
 }
-
-// A line on the terminal that shows how far the scan is; silent when stderr is no terminal.
-class ProgressLine {
-public:
-    ProgressLine() : m_enabled(::isatty(STDERR_FILENO) == 1) {
-        m_running.start();
-        m_shown.start();
-    }
-
-    void Update(qint64 files) {
-        // Small trees finish before the line would be worth showing.
-        if (!m_enabled || m_running.elapsed() < 300 || m_shown.elapsed() < 100) {
-            return;
-        }
-        std::fprintf(stderr, "\rScanning: %lld files", static_cast<long long>(files));
-        std::fflush(stderr);
-        m_visible = true;
-        m_shown.restart();
-    }
-
-    void Clear() {
-        if (m_visible) {
-            std::fputs("\r\033[K", stderr);
-            m_visible = false;
-        }
-    }
-
-private:
-    bool m_enabled;
-    bool m_visible = false;
-    QElapsedTimer m_running;
-    QElapsedTimer m_shown;
-};
 
 std::optional<Baseline> LoadBaselineFile(const QByteArray& rawPath) {
     const QString path = Shown(rawPath);
@@ -307,12 +274,12 @@ int RunCommandLine(const QList<QByteArray>& arguments) {
     }
 
     std::vector<FileEntry> rows;
-    ProgressLine progress;
+    TerminalProgress progress(300);  // small trees finish before the line is worth showing
     const DigestSet digests = options.sha256 ? DigestSet::WithSha256 : DigestSet::Crc32Only;
     const ScanResult result = ScanFolder(directory, digests, [&](std::vector<FileEntry>&& batch) {
         rows.insert(rows.end(), std::make_move_iterator(batch.begin()),
                     std::make_move_iterator(batch.end()));
-        progress.Update(static_cast<qint64>(rows.size()));
+        progress.Show(QStringLiteral("Scanning: %1 files").arg(rows.size()));
     });
     progress.Clear();
     if (!ReportScanProblems(result)) {

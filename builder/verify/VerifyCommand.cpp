@@ -1,6 +1,7 @@
 #include "builder/verify/VerifyCommand.h"
 
 #include "builder/core/ScanReport.h"
+#include "builder/core/TerminalProgress.h"
 #include "builder/verify/HttpStatus.h"
 #include "builder/verify/MirrorFileCheck.h"
 #include "builder/verify/PublishedDocuments.h"
@@ -10,7 +11,6 @@
 #include "updater/engine/Transfers.h"
 #include "updater/engine/TrustedKey.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -120,35 +120,6 @@ void ReportUnusable(const QString& what, const QString& url, const QString& erro
     }
 }
 
-// "Verifying: 12/40 files" on a terminal, at most ten times a second; nothing in a pipe.
-class VerifyProgress {
-public:
-    VerifyProgress() : m_enabled(::isatty(STDERR_FILENO) == 1) { m_shown.start(); }
-
-    void Update(size_t done, size_t total) {
-        if (!m_enabled || (m_visible && m_shown.elapsed() < 100)) {
-            return;
-        }
-        std::fprintf(stderr, "\rVerifying: %zu/%zu files", done, total);
-        std::fflush(stderr);
-        m_visible = true;
-        m_shown.restart();
-    }
-
-    void Clear() {
-        if (m_visible) {
-            std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-            m_visible = false;
-        }
-    }
-
-private:
-    bool m_enabled;
-    bool m_visible = false;
-    QElapsedTimer m_shown;
-};
-
 void PrintLine(const QString& line) {
     std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
@@ -205,11 +176,11 @@ int RunVerifyCommand(const QStringList& arguments) {
         return kExitFailed;
     }
     const QString scratchFile = scratch.filePath(QStringLiteral("download"));
-    VerifyProgress progress;
+    TerminalProgress progress;
     qint64 bytes = 0;
     size_t failures = 0;
     for (size_t i = 0; i < list.files.size(); ++i) {
-        progress.Update(i, list.files.size());
+        progress.Show(QStringLiteral("Verifying: %1/%2 files").arg(i).arg(list.files.size()));
         const ListedFile& file = list.files[i];
         const MirrorFileCheck check =
             CheckMirrorFile(DownloadAddress(manifest.mirror, file.name), file, scratchFile);
